@@ -171,4 +171,9 @@ void connectScreens(LibraryWindow& library, const ScreenServices& services) {
   });
 }
 
+void prepareGlyphEditorAhead(double pixelRatio) {
+  GlyphEditorView::prepareAhead(pixelRatio);
+  GlyphInspectorView::prepareAhead(pixelRatio);
+}
+
 }  // namespace kadrill

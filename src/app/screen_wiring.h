@@ -34,4 +34,9 @@ struct ScreenServices {
 // Everything must outlive the library window.
 void connectScreens(LibraryWindow& library, const ScreenServices& services);
 
+// Makes ahead, at rest, what the glyph editor's first showing would otherwise make after the click
+// and draws alike for every font and glyph (the docks' shadows, the symbols of its buttons and
+// tiles, the characters of its texts in its fonts), for a screen of the pixel ratio.
+void prepareGlyphEditorAhead(double pixelRatio);
+
 }  // namespace kadrill

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <utility>
 
@@ -52,6 +54,24 @@ class AtRest final : public QObject {
 
 void runOnceAtRest(QObject* owner, std::function<void()> work, std::chrono::milliseconds rest) {
   new AtRest(owner, std::move(work), rest);
+}
+
+void drawGlyphsAhead(const std::vector<QFont>& fonts, double pixelRatio) {
+  QString characters;
+  for (char16_t c = 0x21; c < 0x7F; ++c) characters.append(QChar(c));
+  characters.append(QStringLiteral("\u00D7\u00B7\u2026\u2014\u2194\u2195\u201C\u201D"));
+  // Drawn as the screen draws, on an image of the window's format and pixel ratio: the glyph
+  // caches are the font engines' own, kept for each format and scale.
+  QImage scratch(QSize(8, 8) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+  scratch.setDevicePixelRatio(pixelRatio);
+  scratch.fill(Qt::transparent);
+  QPainter painter(&scratch);
+  // A glyph is rendered apart for each quarter of a pixel it may start at: the characters are
+  // drawn at each.
+  for (const QFont& font : fonts) {
+    painter.setFont(font);
+    for (int quarter = 0; quarter < 4; ++quarter) painter.drawText(QPointF(quarter / 4.0, 4), characters);
+  }
 }
 
 }  // namespace kadrill

@@ -4,8 +4,10 @@
 // the user's click (the file dialog's icon theme), done in time nobody waits on, and never between
 // two keys of a word.
 
+#include <QFont>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -20,5 +22,11 @@ inline constexpr std::chrono::milliseconds restBeforeWorkAhead = std::chrono::se
 // input anywhere in the application; any of them starts the wait again. Nothing runs when `owner`
 // goes first.
 void runOnceAtRest(QObject* owner, std::function<void()> work, std::chrono::milliseconds rest = restBeforeWorkAhead);
+
+// Draws, off the screen, the characters a screen's texts are made of (the printable ASCII and the
+// signs its labels use) in each of the fonts, as a screen of the pixel ratio draws them: the first
+// showing of the screen then finds each font loaded and its glyphs rendered in the process's
+// glyph caches, instead of rasterising them after the click. The pixels drawn are the same.
+void drawGlyphsAhead(const std::vector<QFont>& fonts, double pixelRatio);
 
 }  // namespace kadrill

@@ -98,6 +98,8 @@ void RoundedShadow::draw(QPainter& painter, const QRectF& card, double pixelRati
                          QRectF(x.from * pixelRatio, y.from * pixelRatio, x.length * pixelRatio, y.length * pixelRatio));
 }
 
+void RoundedShadow::prepare(QSize card, double pixelRatio) const { static_cast<void>(sharedShadow(look_, smallCard(card), pixelRatio)); }
+
 RoundedShadowEffect::RoundedShadowEffect(std::function<double(QSizeF)> radius, QColor colour, double blur, QPointF offset, QObject* parent)
     : QGraphicsEffect(parent),
       radius_(std::move(radius)),

@@ -38,6 +38,9 @@ class RoundedShadow {
 
   // Draws the shadow of a card at `card`.
   void draw(QPainter& painter, const QRectF& card, double pixelRatio);
+  // Blurs, unless done already, the picture a card of the size draws its shadow from: made ahead,
+  // at rest, for a card about to show.
+  void prepare(QSize card, double pixelRatio) const;
   const RoundedShadowLook& look() const { return look_; }
 
  private:

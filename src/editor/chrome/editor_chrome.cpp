@@ -17,12 +17,19 @@ namespace kadrill {
 
 namespace {
 
-// The floating chrome's shadow, below a shape rounded by `radius` of its size: drawn from a
-// picture blurred once, not by blurring the whole chrome at each of its repaints.
+// The floating chrome's shadow: black at 12 %, blurred as far as Qt's blur of radius 12 reaches,
+// 5 pixels down.
+const QColor shadowColour(0, 0, 0, static_cast<int>(0.12 * 255));
+constexpr double shadowBlur = 12;
+constexpr QPointF shadowOffset(0, 5);
+
+// The shadow below a shape rounded by `radius` of its size: drawn from a picture blurred once, not
+// by blurring the whole chrome at each of its repaints.
 void addShadow(QWidget& widget, std::function<double(QSizeF)> radius) {
-  widget.setGraphicsEffect(
-      new RoundedShadowEffect(std::move(radius), QColor(0, 0, 0, static_cast<int>(0.12 * 255)), 12, QPointF(0, 5), &widget));
+  widget.setGraphicsEffect(new RoundedShadowEffect(std::move(radius), shadowColour, shadowBlur, shadowOffset, &widget));
 }
+
+constexpr QMargins capsuleMargins(6, 6, 6, 6);
 
 QColor transparent() { return QColor(0, 0, 0, 0); }
 
@@ -183,10 +190,17 @@ void EditorChromeButton::paintEvent(QPaintEvent*) {
 }
 
 DockCapsule::DockCapsule(QWidget* parent) : QWidget(parent), row_(new QHBoxLayout(this)) {
-  row_->setContentsMargins(6, 6, 6, 6);
+  row_->setContentsMargins(capsuleMargins);
   row_->setSpacing(4);
   row_->setSizeConstraint(QLayout::SetFixedSize);
   addShadow(*this, [](QSizeF size) { return size.height() / 2; });
+}
+
+void DockCapsule::prepareShadow(QSize content, double pixelRatio) {
+  const QSize card = content.grownBy(capsuleMargins);
+  const RoundedShadow shadow(
+      {.radius = card.height() / 2.0, .colour = shadowColour, .blur = shadowBlur, .offset = shadowOffset, .inset = 0});
+  shadow.prepare(card, pixelRatio);
 }
 
 void strokeCapsuleBorder(QPainter& painter, const QRectF& rect, const QColor& color, double lineWidth) {

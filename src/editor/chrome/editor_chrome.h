@@ -101,6 +101,8 @@ class DockCapsule : public QWidget {
  public:
   explicit DockCapsule(QWidget* parent = nullptr);
   QHBoxLayout* row() const { return row_; }
+  // Blurs ahead the picture the shadow of a capsule around a row of this size draws from.
+  static void prepareShadow(QSize content, double pixelRatio);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "editor/inspector/glyph_inspector_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include "library/settings.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/activation_return.h"
+#include "ui/at_rest.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -155,6 +157,17 @@ QAction* GlyphInspectorView::editAction(EditCommand command) const {
 }
 
 GlyphInspectorView::~GlyphInspectorView() = default;
+
+void GlyphInspectorView::prepareAhead(double pixelRatio) {
+  // The panel's texts: its sections' titles and rows, the tool's title and help, the segments,
+  // the notes and the tiles' titles.
+  drawGlyphsAhead({QApplication::font(), studioFont(TextStyle::headline), studioFont(TextStyle::callout), studioFont(TextStyle::caption),
+                   studioFont(14, QFont::DemiBold), studioFont(13), studioFont(13, QFont::Medium), InspectorTile::titleFont()},
+                  pixelRatio);
+  for (const GlyphInspectorModel::Tile& tile : GlyphInspectorModel().glyphTiles()) InspectorTile::prepareSymbol(tile.symbol, pixelRatio);
+  for (const auto& slot : GlyphInspectorModel::transformLayout)
+    if (slot) InspectorTile::prepareSymbol(GlyphInspectorModel::transformTile(*slot).symbol, pixelRatio);
+}
 
 void GlyphInspectorView::refresh() {
   if (refreshing_) return;

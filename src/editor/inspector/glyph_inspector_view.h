@@ -42,6 +42,9 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   // The session, its store, tool selection and settings must outlive the view.
   explicit GlyphInspectorView(GlyphEditorSession& session, QWidget* parent = nullptr);
   ~GlyphInspectorView() override;
+  // Draws ahead, at rest, the symbols of the tiles every panel shows (the glyph's and the
+  // transforms') and the characters of its texts in its fonts, for a screen of the pixel ratio.
+  static void prepareAhead(double pixelRatio);
 
   // Reads the session again and shows what changed.
   void refresh();

@@ -45,6 +45,11 @@ InspectorTile::~InspectorTile() = default;
 
 double InspectorTile::pressProgress() const { return press_->progress(); }
 
+void InspectorTile::prepareSymbol(std::string_view symbol, double pixelRatio) {
+  const int pixels = static_cast<int>(std::ceil(symbolSize * pixelRatio));
+  static_cast<void>(symbolImage(symbol, Qt::black, QSize(pixels, pixels)));
+}
+
 double InspectorTile::titleScale(const QString& title, const QFont& font, double width) {
   const QFontMetricsF metrics(font);
   const auto fits = [&](double scale) {
@@ -85,7 +90,7 @@ QColor InspectorTile::labelColor() const {
   return studioPrimary(palette(), 0.82);
 }
 
-QFont InspectorTile::titleFont() const { return studioFont(10.5, QFont::Medium); }
+QFont InspectorTile::titleFont() { return studioFont(10.5, QFont::Medium); }
 
 QSize InspectorTile::sizeHint() const { return QSize(72, minimumTileHeight); }
 QSize InspectorTile::minimumSizeHint() const { return QSize(10, minimumTileHeight); }

@@ -38,9 +38,14 @@ class InspectorTile : public QAbstractButton {
   // The title's scale at a width: 1 when it fits in two lines, down to 0.82 smoothly, where it
   // is cut short.
   static double titleScale(const QString& title, const QFont& font, double width);
+  // Draws ahead, at rest, the symbol as a tile shows it on a screen of the pixel ratio: its
+  // drawing is read from the theme's file once for the process.
+  static void prepareSymbol(std::string_view symbol, double pixelRatio);
   bool isDestructive() const { return destructive_; }
   // The colour the symbol and title are drawn in.
   QColor labelColor() const;
+  // The font of the title.
+  static QFont titleFont();
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -48,7 +53,6 @@ class InspectorTile : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QFont titleFont() const;
 
   // The title's scale and drawn height at a width in a font.
   struct TitleFit {

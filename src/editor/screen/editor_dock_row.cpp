@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -18,6 +19,13 @@ namespace kadrill {
 namespace Text = EditorScreenText;
 using Look = EditorChromeButton::Look;
 
+namespace {
+constexpr QSize toolButtonSize(36, 36);
+constexpr QSize zoomStepSize(28, 32);
+constexpr QSize zoomPercentSize(46, 32);
+constexpr double symbolSide = 15;
+}  // namespace
+
 EditorDockRow::EditorDockRow(const EditorToolSelection& tools, const PixelFontDocument& document, Actions actions, QWidget* parent)
     : QWidget(parent), tools_(tools), document_(document), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("dockRow"));
@@ -32,11 +40,29 @@ EditorDockRow::EditorDockRow(const EditorToolSelection& tools, const PixelFontDo
 
   proofDock_ = new DockCapsule(this);
   proofDock_->setObjectName(QStringLiteral("proofDock"));
-  proofToggle_ = new EditorChromeButton(Look::floatingTool, QSize(36, 36), symbolLabel("textformat", 15), proofDock_);
+  proofToggle_ = new EditorChromeButton(Look::floatingTool, toolButtonSize, symbolLabel("textformat", symbolSide), proofDock_);
   proofToggle_->setAccessibleName(QStringLiteral("Proof line"));
   connect(proofToggle_, &QAbstractButton::clicked, this, [this] { actions_.toggleProof(); });
   proofDock_->row()->addWidget(proofToggle_);
   row->addWidget(proofDock_, 0, 2);
+}
+
+void EditorDockRow::prepareAhead(double pixelRatio) {
+  // The docks' shadows: a dock wider than its shadow picture's corners and middle draws from the
+  // same picture whatever its width, the tool dock (with or without the font's colours) and the
+  // zoom dock among them.
+  const int zoomWidth = 2 * zoomStepSize.width() + zoomPercentSize.width();
+  DockCapsule::prepareShadow(QSize(zoomWidth, zoomStepSize.height()), pixelRatio);
+  DockCapsule::prepareShadow(QSize(zoomWidth, toolButtonSize.height()), pixelRatio);
+  DockCapsule::prepareShadow(toolButtonSize, pixelRatio);
+  // The buttons' symbols, drawn as the buttons draw them (at twice their size, whatever the screen).
+  QImage scratch(toolButtonSize * 2, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&scratch);
+  const QRectF rect(QPointF(0, 0), QSizeF(toolButtonSize));
+  for (const char* symbol : {"textformat", "minus.magnifyingglass", "plus.magnifyingglass"}) symbolLabel(symbol, symbolSide)(painter, rect, Qt::black);
+  const PixelFontDocument none("", 1, 1, 0);
+  for (const auto& group : editorToolGroups())
+    for (const EditorTool tool : group) EditorToolIcon::paint(painter, rect, tool, std::nullopt, none, Qt::black);
 }
 
 void EditorDockRow::buildToolDock() {
@@ -45,7 +71,7 @@ void EditorDockRow::buildToolDock() {
   const auto& groups = editorToolGroups();
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (const EditorTool tool : groups[g]) {
-      auto* button = new EditorChromeButton(Look::floatingTool, QSize(36, 36), {}, toolDock_);
+      auto* button = new EditorChromeButton(Look::floatingTool, toolButtonSize, {}, toolDock_);
       button->setLabel([this, tool](QPainter& painter, const QRectF& rect, const QColor& color) {
         EditorToolIcon::paint(painter, rect, tool, tools_.styleForTool(tool), document_, color);
       });
@@ -64,10 +90,10 @@ void EditorDockRow::buildZoomDock() {
   zoomDock_ = new DockCapsule(this);
   zoomDock_->setObjectName(QStringLiteral("zoomDock"));
   zoomDock_->row()->setSpacing(0);
-  zoomOut_ = new EditorChromeButton(Look::zoomToolbar, QSize(28, 32), symbolLabel("minus.magnifyingglass", 15), zoomDock_);
+  zoomOut_ = new EditorChromeButton(Look::zoomToolbar, zoomStepSize, symbolLabel("minus.magnifyingglass", symbolSide), zoomDock_);
   zoomOut_->setToolTip(QStringLiteral("Zoom out"));
   zoomOut_->setAccessibleName(QStringLiteral("Zoom out"));
-  zoomPercent_ = new EditorChromeButton(Look::zoomToolbar, QSize(46, 32), {}, zoomDock_);
+  zoomPercent_ = new EditorChromeButton(Look::zoomToolbar, zoomPercentSize, {}, zoomDock_);
   zoomPercent_->setToolTip(QStringLiteral("Reset zoom to 100 percent"));
   zoomPercent_->setAccessibleName(QStringLiteral("Reset zoom to 100 percent"));
   zoomPercent_->setLabel([this](QPainter& painter, const QRectF& rect, const QColor& color) {
@@ -76,7 +102,7 @@ void EditorDockRow::buildZoomDock() {
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignCenter, zoomPercent_->text());
   });
-  zoomIn_ = new EditorChromeButton(Look::zoomToolbar, QSize(28, 32), symbolLabel("plus.magnifyingglass", 15), zoomDock_);
+  zoomIn_ = new EditorChromeButton(Look::zoomToolbar, zoomStepSize, symbolLabel("plus.magnifyingglass", symbolSide), zoomDock_);
   zoomIn_->setToolTip(QStringLiteral("Zoom in"));
   zoomIn_->setAccessibleName(QStringLiteral("Zoom in"));
   zoomDock_->row()->addWidget(zoomOut_);

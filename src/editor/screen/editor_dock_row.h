@@ -42,6 +42,9 @@ class EditorDockRow : public QWidget {
   // The tool icons are drawn in the shape of `document`'s pixels, with the styles of `tools`;
   // both must outlive the docks.
   EditorDockRow(const EditorToolSelection& tools, const PixelFontDocument& document, Actions actions, QWidget* parent);
+  // Makes ahead, at rest, what the docks' first showing draws alike for every font: their shadows'
+  // blurred pictures and the symbols of their buttons, for a screen of the pixel ratio.
+  static void prepareAhead(double pixelRatio);
 
   void refresh(const Shown& shown);
   void refreshZoom(double magnification);

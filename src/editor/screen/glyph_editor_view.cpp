@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "editor/editor_clipboards.h"
+#include "editor/screen/editor_dock_row.h"
 #include "editor/screen/editor_screen_texts.h"
 #include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view_parts.h"
@@ -18,6 +19,7 @@
 #include "library/settings.h"
 #include "ui/activation_return.h"
 #include "ui/announcement.h"
+#include "ui/at_rest.h"
 #include "ui/confirmation_toast.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
@@ -157,6 +159,20 @@ EditorCanvasSide::Setup GlyphEditorView::Parts::canvasSideSetup(Factories& facto
     view.refresh();
   };
   return setup;
+}
+
+void GlyphEditorView::prepareAhead(double pixelRatio) {
+  EditorDockRow::prepareAhead(pixelRatio);
+  // The canvas's labels of the metric lines, as the canvas draws them at any zoom on a screen of
+  // ratio 1.
+  QFont metricLabels;
+  metricLabels.setPixelSize(10);
+  metricLabels.setWeight(QFont::Bold);
+  // The toolbar's title and position, the glyph's key and grid caption, the docks' percentage and
+  // the canvas side's notes.
+  drawGlyphsAhead({studioFont(TextStyle::headline), studioFont(15, QFont::DemiBold), studioFont(10, QFont::Medium), studioFont(11, QFont::Medium),
+                   studioFont(12), studioFont(13), metricLabels},
+                  pixelRatio);
 }
 
 void GlyphEditorView::Parts::buildGlyphLabel() {

@@ -59,6 +59,10 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
 
   GlyphEditorView(Services services, FontBinding font, std::string character, Factories factories = {}, QWidget* parent = nullptr);
   ~GlyphEditorView() override;
+  // Makes ahead, at rest, what the screen's first showing draws alike for every font and glyph
+  // (the docks' shadows and symbols, the characters of its texts in its fonts), for a screen of
+  // the pixel ratio.
+  static void prepareAhead(double pixelRatio);
 
   GlyphEditorSession& session();
   // Re-reads the session, the font and the settings into every part of the screen.
