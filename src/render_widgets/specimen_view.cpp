@@ -1,10 +1,13 @@
 #include "render_widgets/specimen_view.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -101,7 +104,10 @@ SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss
 }
 
 SpecimenView* SpecimenView::present(SheetHost& host, PixelFontDocument font, Scheduler& background) {
-  auto* view = new SpecimenView(std::move(font), {}, background);
+  return present(host, new SpecimenView(std::move(font), {}, background));
+}
+
+SpecimenView* SpecimenView::present(SheetHost& host, SpecimenView* view) {
   auto dismissAction = std::make_shared<SheetHost::Dismiss>();
   SheetOptions options;
   options.onOutsideClick = [dismissAction] {
@@ -128,8 +134,26 @@ void SpecimenView::setFont(PixelFontDocument font) {
 
 void SpecimenView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (prepared_) return;
-  prepared_ = true;
+  mapSampleOnce();
+}
+
+void SpecimenView::prepareAhead() {
+  mapSampleOnce();
+  resize(sheetWidth, minimumSheetHeight);
+  scroll_->setGeometry(rect());
+  // The scroll area places its bars and page now, while nothing of the sheet is visible: placed
+  // while it is drawn below, its bar would give the sheet a window of its own.
+  QResizeEvent placed(scroll_->size(), QSize());
+  QCoreApplication::sendEvent(scroll_, &placed);
+  // Drawn nowhere to be seen: the page is laid out and the lines in view keep their pictures.
+  QImage drawn(scroll_->size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+  drawn.setDevicePixelRatio(devicePixelRatio());
+  scroll_->render(&drawn);
+}
+
+void SpecimenView::mapSampleOnce() {
+  if (sampleMapped_) return;
+  sampleMapped_ = true;
   // Characters the font has not drawn give way to drawn ones before anything is shown.
   sheet_.prepareSample();
   sampleField_->setText(QString::fromStdString(sheet_.sample));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTranslator>
 #include <QWheelEvent>
+#include <optional>
+#include <utility>
 
 #include "model/example_alphabets.h"
 #include "platform/unicode.h"
@@ -380,6 +383,55 @@ TEST_F(SpecimenViewFixture, ASectionWhoseLinesWereAskedForBeforeItsMeasuresCameT
   later.advance(0);
   const int wrapped = static_cast<int>(lines - 1) * section->linePitch() + 27;
   EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
+}
+
+// A sheet made ahead of its opening (while the user rests) opens as one made at the opening
+// does, in the colours of the appearance in force then, also when the appearance changed after it
+// was made; made and opened in one appearance, it opens on the lines it drew ahead.
+TEST_F(SpecimenViewFixture, ASheetMadeAheadOpensAsOneMadeAtItsOpening) {
+  PixelFontDocument font("Bars", 8, 11, 2);
+  for (const char* key : {"A", "B", "T", "h", "e", "o"}) font.setGlyph(bar(), key);
+  const QPalette original = QApplication::palette();
+  struct Case {
+    const char* name;
+    std::optional<std::pair<QColor, QColor>> switchedTo;  // the window and text colours switched to after making
+  };
+  for (const Case& c : {Case{"same appearance", std::nullopt}, Case{"switched to dark", std::pair{QColor(30, 30, 30), QColor(Qt::white)}},
+                        Case{"switched to light", std::pair{QColor(239, 239, 239), QColor(Qt::black)}}}) {
+    SCOPED_TRACE(c.name);
+    auto* ahead = new SpecimenView(font, {}, background);
+    ahead->prepareAhead();
+    std::size_t drawnAhead = 0;
+    for (SpecimenLineWidget* line : ahead->lines()) drawnAhead += line->picturesDrawn();
+    EXPECT_GT(drawnAhead, 0u);
+    // Made without a window of its own: the host's window takes it as a plain child.
+    EXPECT_FALSE(ahead->testAttribute(Qt::WA_WState_Created));
+    if (c.switchedTo) {
+      QPalette palette = original;
+      palette.setColor(QPalette::Window, c.switchedTo->first);
+      palette.setColor(QPalette::WindowText, c.switchedTo->second);
+      QApplication::setPalette(palette);
+      QCoreApplication::processEvents();
+    }
+    SpecimenView* made = SpecimenView::present(*host, font, background);
+    QCoreApplication::processEvents();
+    const QImage expected = made->grab().toImage();
+    host->dismiss(made);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(SpecimenView::present(*host, ahead), ahead);
+    QCoreApplication::processEvents();
+    QTest::qWait(20);  // the window's update request comes on a timer
+    EXPECT_EQ(ahead->sampleField()->text().toStdString(), font.drawableText(SpecimenSheet::defaultSample));
+    EXPECT_EQ(ahead->grab().toImage(), expected);
+    std::size_t drawn = 0;
+    for (SpecimenLineWidget* line : ahead->lines()) drawn += line->picturesDrawn();
+    if (!c.switchedTo) EXPECT_EQ(drawn, drawnAhead) << "lines drawn ahead were drawn again on opening";
+    QTest::mouseClick(ahead->closeButton()->button(), Qt::LeftButton);
+    EXPECT_EQ(host->sheetCount(), 0);
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(SpecimenViewFixture, GrabOfAnExampleFont) {
