@@ -385,6 +385,30 @@ TEST_F(SpecimenViewFixture, ASectionWhoseLinesWereAskedForBeforeItsMeasuresCameT
   EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
 }
 
+// The line counts the page's layout asks for while a very long section is measured are counted
+// with the measures, off the main thread: once they come, the section takes the height of the
+// lines it shows, with no measuring left to do.
+TEST_F(SpecimenViewFixture, AVeryLongSectionsLineCountsComeWithItsMeasures) {
+  ManualScheduler later;
+  const auto [font, custom] = ideographs(7000);
+  SpecimenView* view = SpecimenView::present(*host, font, later);
+  QCoreApplication::processEvents();
+  SpecimenLineWidget* section = lineShowing(*view, custom);
+  ASSERT_NE(section, nullptr);
+  const int estimated = section->height();
+  ASSERT_TRUE(later.runNextBackgroundJob());
+  later.advance(0);
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  EXPECT_EQ(later.waitingBackgroundJobs(), 0u);
+  EXPECT_NE(section->height(), estimated);
+  const std::vector<std::string> lines = section->shownLines();
+  ASSERT_GT(lines.size(), 10u);
+  std::string joined;
+  for (const std::string& line : lines) joined += line;
+  EXPECT_EQ(joined, custom);
+  EXPECT_EQ(section->height(), static_cast<int>(lines.size() - 1) * section->linePitch() + 27);
+}
+
 // A sheet made ahead of its opening (while the user rests) opens as one made at the opening
 // does, in the colours of the appearance in force then, also when the appearance changed after it
 // was made; made and opened in one appearance, it opens on the lines it drew ahead.
