@@ -61,9 +61,10 @@ struct SpecimenViewFixture : ::testing::Test {
     SpecimenLineWidget* section = nullptr;  // the line showing the section's text
     QScrollArea* scroll = nullptr;
   };
-  // The sheet of the font on the host, laid out, with the line of one section.
-  Presented presentWithSection(const PixelFontDocument& font, const std::string& text) {
-    SpecimenView* view = SpecimenView::present(*host, font, background);
+  // The sheet of the font on the host, laid out, with the line of one section; long sections
+  // measured on `measuring`, else on the app's scheduler.
+  Presented presentWithSection(const PixelFontDocument& font, const std::string& text, Scheduler* measuring = nullptr) {
+    SpecimenView* view = SpecimenView::present(*host, font, measuring ? *measuring : background);
     QCoreApplication::processEvents();
     return {view, lineShowing(*view, text), view->findChild<QScrollArea*>()};
   }
@@ -81,6 +82,13 @@ PixelGrid bar() {
   PixelGrid grid(8, 11);
   for (std::int64_t y = 1; y <= 8; ++y) grid.setInk(true, 2, y);
   return grid;
+}
+
+// The lines a wrapping line shows, run together again.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string result;
+  for (const std::string& line : lines) result += line;
+  return result;
 }
 
 // A font of `count` drawn ideographs from U+4E00, all in one inventory section, and that section's text.
@@ -215,9 +223,7 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
 
   const std::vector<std::string> lines = section->shownLines();
   ASSERT_GT(lines.size(), 10u);
-  std::string joined;
-  for (const std::string& line : lines) joined += line;
-  EXPECT_EQ(joined, custom);
+  EXPECT_EQ(joined(lines), custom);
   EXPECT_EQ(section->height(), static_cast<int>(lines.size() - 1) * section->linePitch() + 27);
   SpecimenLine atSize = section->line();
   atSize.fit = SpecimenLine::Fit::size;
@@ -334,9 +340,7 @@ TEST_F(SpecimenViewFixture, AVeryLongSectionTakesItsHeightWhenMeasuredInTheBackg
   ASSERT_NE(section, nullptr);
   const std::vector<std::string> lines = section->shownLines();
   ASSERT_GT(lines.size(), 10u);
-  std::string joined;
-  for (const std::string& line : lines) joined += line;
-  EXPECT_EQ(joined, custom);
+  EXPECT_EQ(joined(lines), custom);
   const int wrapped = static_cast<int>(lines.size() - 1) * section->linePitch() + 27;
   EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
 }
@@ -391,9 +395,7 @@ TEST_F(SpecimenViewFixture, ASectionWhoseLinesWereAskedForBeforeItsMeasuresCameT
 TEST_F(SpecimenViewFixture, AVeryLongSectionsLineCountsComeWithItsMeasures) {
   ManualScheduler later;
   const auto [font, custom] = ideographs(7000);
-  SpecimenView* view = SpecimenView::present(*host, font, later);
-  QCoreApplication::processEvents();
-  SpecimenLineWidget* section = lineShowing(*view, custom);
+  SpecimenLineWidget* const section = presentWithSection(font, custom, &later).section;
   ASSERT_NE(section, nullptr);
   const int estimated = section->height();
   ASSERT_TRUE(later.runNextBackgroundJob());
@@ -403,9 +405,7 @@ TEST_F(SpecimenViewFixture, AVeryLongSectionsLineCountsComeWithItsMeasures) {
   EXPECT_NE(section->height(), estimated);
   const std::vector<std::string> lines = section->shownLines();
   ASSERT_GT(lines.size(), 10u);
-  std::string joined;
-  for (const std::string& line : lines) joined += line;
-  EXPECT_EQ(joined, custom);
+  EXPECT_EQ(joined(lines), custom);
   EXPECT_EQ(section->height(), static_cast<int>(lines.size() - 1) * section->linePitch() + 27);
 }
 
