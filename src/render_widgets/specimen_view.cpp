@@ -59,6 +59,30 @@ QWidget* divider(const QPalette& palette, const char* name) {
   return line;
 }
 
+// A card whose look is a style sheet's, set on a frame behind its content that holds nothing: a
+// style sheet reaches every widget inside the widget it is set on, each of which Qt would
+// otherwise polish through it, rule by rule.
+class StyledCard final : public QWidget {
+ public:
+  StyledCard(const char* name, const QString& styleSheet) : backdrop_(new QFrame(this)) {
+    backdrop_->setObjectName(name);
+    backdrop_->setStyleSheet(styleSheet);
+    // The content keeps inside the style sheet's border, as it would inside the frame itself.
+    backdrop_->ensurePolished();
+    const int border = backdrop_->frameWidth();
+    setContentsMargins(border, border, border, border);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    backdrop_->setGeometry(rect());
+  }
+
+ private:
+  QFrame* backdrop_;
+};
+
 // The line inside vertical padding.
 QWidget* padded(QWidget* content, int vertical) {
   auto* box = new QWidget;
@@ -207,9 +231,7 @@ void SpecimenView::rebuild() {
   // Live proof card on a fixed dark fill.
   auto* cardMargin = new QHBoxLayout;
   cardMargin->setContentsMargins(30, 0, 30, 0);
-  auto* card = new QFrame;
-  card->setObjectName("proofCard");
-  card->setStyleSheet("#proofCard { background: rgb(14, 15, 17); border-radius: 18px; }");
+  auto* card = new StyledCard("proofCard", "#proofCard { background: rgb(14, 15, 17); border-radius: 18px; }");
   auto* cardLayout = new QVBoxLayout(card);
   cardLayout->setContentsMargins(24, 24, 24, 24);
   cardLayout->setSpacing(18);
@@ -323,14 +345,13 @@ QWidget* SpecimenView::buildSections() {
   cards->setContentsMargins(0, 0, 0, 0);
   cards->setSpacing(14);
   const auto card = [&](const QString& title, const QString& tag, const std::vector<SpecimenSheet::Row>& rows) {
-    auto* frame = new QFrame;
-    frame->setObjectName("variableCard");
     const QColor panel = studioColor(StudioColor::panel, palette);
-    frame->setStyleSheet(QString("#variableCard { background: %1; border: 0.5px solid rgba(%2, %3, %4, 15); border-radius: 14px; }")
-                             .arg(panel.name())
-                             .arg(primaryColor.red())
-                             .arg(primaryColor.green())
-                             .arg(primaryColor.blue()));
+    auto* frame =
+        new StyledCard("variableCard", QString("#variableCard { background: %1; border: 0.5px solid rgba(%2, %3, %4, 15); border-radius: 14px; }")
+                                           .arg(panel.name())
+                                           .arg(primaryColor.red())
+                                           .arg(primaryColor.green())
+                                           .arg(primaryColor.blue()));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(14);

@@ -27,6 +27,7 @@
 #include "runtime/manual_scheduler.h"
 #include "runtime/qt_scheduler.h"
 #include "ui/focus_ring.h"
+#include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 
 namespace kadrill {
@@ -456,6 +457,38 @@ TEST_F(SpecimenViewFixture, ASheetMadeAheadOpensAsOneMadeAtItsOpening) {
     QApplication::setPalette(original);
     QCoreApplication::processEvents();
   }
+}
+
+// The cards keep their fills through a change of appearance: the proof card its fixed dark one,
+// the variable behaviour cards the panel colour of the appearance in force, inside their edges.
+TEST_F(SpecimenViewFixture, TheCardsFillsFollowTheAppearance) {
+  PixelFontDocument font("Bars", 8, 11, 2);
+  for (const char* key : {"A", "B", "o"}) font.setGlyph(bar(), key);
+  SpecimenView* view = SpecimenView::present(*host, font, background);
+  QScrollBar* scrolled = view->findChild<QScrollArea*>()->verticalScrollBar();
+  // The sheet drawn with the page scrolled to `at`, and the colour in a card's padding, half way
+  // down its leading edge.
+  const auto fillOf = [&](const char* card, int at) {
+    scrolled->setValue(at);
+    QCoreApplication::processEvents();
+    QWidget* backdrop = view->findChild<QWidget*>(card);
+    if (!backdrop) return QColor();
+    return view->grab().toImage().pixelColor(backdrop->mapTo(view, QPoint(9, backdrop->height() / 2)));
+  };
+  const QPalette original = QApplication::palette();
+  for (const auto& [window, text] :
+       {std::pair{QColor(30, 30, 30), QColor(Qt::white)}, std::pair{QColor(239, 239, 239), QColor(Qt::black)}}) {
+    SCOPED_TRACE(window.name().toStdString());
+    QPalette palette = original;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    QApplication::setPalette(palette);
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    EXPECT_EQ(fillOf("proofCard", 0).rgb(), QColor(14, 15, 17).rgb());
+    EXPECT_EQ(fillOf("variableCard", scrolled->maximum()).rgb(), studioColor(StudioColor::panel, view->palette()).rgb());
+  }
+  QApplication::setPalette(original);
+  QCoreApplication::processEvents();
 }
 
 TEST_F(SpecimenViewFixture, GrabOfAnExampleFont) {
