@@ -209,6 +209,9 @@ void SpecimenView::rebuild() {
   sampleLines_.clear();
 
   page_ = new QWidget;
+  // Laid out from the top: a section below that takes its measured height lengthens the page
+  // without moving what is above it, which is not drawn again for it.
+  page_->setAttribute(Qt::WA_StaticContents);
   auto* column = new QVBoxLayout(page_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

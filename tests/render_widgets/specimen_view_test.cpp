@@ -70,6 +70,17 @@ struct SpecimenViewFixture : ::testing::Test {
     return {view, lineShowing(*view, text), view->findChild<QScrollArea*>()};
   }
 
+  // Whether the viewport as it stands on screen shows what the sheet drawn whole shows there.
+  bool screenShowsTheSheet(SpecimenView& view, const QWidget& viewport) {
+    // The focus ring lies over the sheet's edge: what is compared is the sheet's own drawing.
+    if (QWidget* ring = focusRingOf(&window)) ring->hide();
+    QTest::qWait(20);  // the window's update request comes on a timer
+    const QRect inWindow(viewport.mapTo(&window, QPoint(0, 0)), viewport.size());
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
+    const QImage whole = view.grab(QRect(viewport.mapTo(&view, QPoint(0, 0)), viewport.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    return shown == whole;
+  }
+
   // One notch of the wheel as the window system delivers it, over the middle of the viewport.
   void turnWheel(const QWidget& viewport, int direction) {
     const QPointF inWindow = viewport.mapTo(&window, QPointF(viewport.rect().center()));
@@ -317,14 +328,7 @@ TEST_F(SpecimenViewFixture, ScrollingBackOverDrawnLinesDrawsThemNoMore) {
   turn(1);
   ASSERT_EQ(bar->value(), top);
   EXPECT_LE(section->picturesDrawn() - drawn, static_cast<std::size_t>(moved / section->linePitch() + 2));
-  const QRect inWindow(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
-  // The focus ring lies over the sheet's edge: what is compared is the sheet's own drawing.
-  if (QWidget* ring = focusRingOf(&window)) ring->hide();
-  QTest::qWait(20);
-  const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
-  const QImage whole =
-      view->grab(QRect(viewport->mapTo(view, QPoint(0, 0)), viewport->size())).toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(shown, whole);
+  EXPECT_TRUE(screenShowsTheSheet(*view, *viewport));
 }
 
 // A section of tens of thousands of bytes is measured off the main thread: a sheet closed while
@@ -408,6 +412,30 @@ TEST_F(SpecimenViewFixture, AVeryLongSectionsLineCountsComeWithItsMeasures) {
   ASSERT_GT(lines.size(), 10u);
   EXPECT_EQ(joined(lines), custom);
   EXPECT_EQ(section->height(), static_cast<int>(lines.size() - 1) * section->linePitch() + 27);
+}
+
+// A section that takes its measured height lengthens the page; whether the page is at its top or
+// the section's top is in view, the screen then shows what the sheet drawn whole shows.
+TEST_F(SpecimenViewFixture, ASectionTakingItsMeasuredHeightLeavesNothingStaleOnScreen) {
+  for (const bool sectionInView : {false, true}) {
+    SCOPED_TRACE(sectionInView ? "section in view" : "page at its top");
+    ManualScheduler later;
+    const auto [font, custom] = ideographs(7000);
+    const Presented presented = presentWithSection(font, custom, &later);
+    ASSERT_NE(presented.section, nullptr);
+    QWidget* viewport = presented.scroll->viewport();
+    if (sectionInView)
+      presented.scroll->verticalScrollBar()->setValue(presented.section->mapTo(presented.scroll->widget(), QPoint(0, 0)).y() - 40);
+    ASSERT_TRUE(screenShowsTheSheet(*presented.view, *viewport));
+    const int estimated = presented.section->height();
+    ASSERT_TRUE(later.runNextBackgroundJob());
+    later.advance(0);
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+    ASSERT_NE(presented.section->height(), estimated);
+    EXPECT_TRUE(screenShowsTheSheet(*presented.view, *viewport));
+    host->dismiss(presented.view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // A sheet made ahead of its opening (while the user rests) opens as one made at the opening
