@@ -1,10 +1,13 @@
 #include "render_widgets/specimen_view.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -56,6 +59,30 @@ QWidget* divider(const QPalette& palette, const char* name) {
   return line;
 }
 
+// A card whose look is a style sheet's, set on a frame behind its content that holds nothing: a
+// style sheet reaches every widget inside the widget it is set on, each of which Qt would
+// otherwise polish through it, rule by rule.
+class StyledCard final : public QWidget {
+ public:
+  StyledCard(const char* name, const QString& styleSheet) : backdrop_(new QFrame(this)) {
+    backdrop_->setObjectName(name);
+    backdrop_->setStyleSheet(styleSheet);
+    // The content keeps inside the style sheet's border, as it would inside the frame itself.
+    backdrop_->ensurePolished();
+    const int border = backdrop_->frameWidth();
+    setContentsMargins(border, border, border, border);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    backdrop_->setGeometry(rect());
+  }
+
+ private:
+  QFrame* backdrop_;
+};
+
 // The line inside vertical padding.
 QWidget* padded(QWidget* content, int vertical) {
   auto* box = new QWidget;
@@ -101,7 +128,10 @@ SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss
 }
 
 SpecimenView* SpecimenView::present(SheetHost& host, PixelFontDocument font, Scheduler& background) {
-  auto* view = new SpecimenView(std::move(font), {}, background);
+  return present(host, new SpecimenView(std::move(font), {}, background));
+}
+
+SpecimenView* SpecimenView::present(SheetHost& host, SpecimenView* view) {
   auto dismissAction = std::make_shared<SheetHost::Dismiss>();
   SheetOptions options;
   options.onOutsideClick = [dismissAction] {
@@ -128,8 +158,26 @@ void SpecimenView::setFont(PixelFontDocument font) {
 
 void SpecimenView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (prepared_) return;
-  prepared_ = true;
+  mapSampleOnce();
+}
+
+void SpecimenView::prepareAhead() {
+  mapSampleOnce();
+  resize(sheetWidth, minimumSheetHeight);
+  scroll_->setGeometry(rect());
+  // The scroll area places its bars and page now, while nothing of the sheet is visible: placed
+  // while it is drawn below, its bar would give the sheet a window of its own.
+  QResizeEvent placed(scroll_->size(), QSize());
+  QCoreApplication::sendEvent(scroll_, &placed);
+  // Drawn nowhere to be seen: the page is laid out and the lines in view keep their pictures.
+  QImage drawn(scroll_->size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+  drawn.setDevicePixelRatio(devicePixelRatio());
+  scroll_->render(&drawn);
+}
+
+void SpecimenView::mapSampleOnce() {
+  if (sampleMapped_) return;
+  sampleMapped_ = true;
   // Characters the font has not drawn give way to drawn ones before anything is shown.
   sheet_.prepareSample();
   sampleField_->setText(QString::fromStdString(sheet_.sample));
@@ -161,6 +209,9 @@ void SpecimenView::rebuild() {
   sampleLines_.clear();
 
   page_ = new QWidget;
+  // Laid out from the top: a section below that takes its measured height lengthens the page
+  // without moving what is above it, which is not drawn again for it.
+  page_->setAttribute(Qt::WA_StaticContents);
   auto* column = new QVBoxLayout(page_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -183,9 +234,7 @@ void SpecimenView::rebuild() {
   // Live proof card on a fixed dark fill.
   auto* cardMargin = new QHBoxLayout;
   cardMargin->setContentsMargins(30, 0, 30, 0);
-  auto* card = new QFrame;
-  card->setObjectName("proofCard");
-  card->setStyleSheet("#proofCard { background: rgb(14, 15, 17); border-radius: 18px; }");
+  auto* card = new StyledCard("proofCard", "#proofCard { background: rgb(14, 15, 17); border-radius: 18px; }");
   auto* cardLayout = new QVBoxLayout(card);
   cardLayout->setContentsMargins(24, 24, 24, 24);
   cardLayout->setSpacing(18);
@@ -299,14 +348,13 @@ QWidget* SpecimenView::buildSections() {
   cards->setContentsMargins(0, 0, 0, 0);
   cards->setSpacing(14);
   const auto card = [&](const QString& title, const QString& tag, const std::vector<SpecimenSheet::Row>& rows) {
-    auto* frame = new QFrame;
-    frame->setObjectName("variableCard");
     const QColor panel = studioColor(StudioColor::panel, palette);
-    frame->setStyleSheet(QString("#variableCard { background: %1; border: 0.5px solid rgba(%2, %3, %4, 15); border-radius: 14px; }")
-                             .arg(panel.name())
-                             .arg(primaryColor.red())
-                             .arg(primaryColor.green())
-                             .arg(primaryColor.blue()));
+    auto* frame =
+        new StyledCard("variableCard", QString("#variableCard { background: %1; border: 0.5px solid rgba(%2, %3, %4, 15); border-radius: 14px; }")
+                                           .arg(panel.name())
+                                           .arg(primaryColor.red())
+                                           .arg(primaryColor.green())
+                                           .arg(primaryColor.blue()));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(14);

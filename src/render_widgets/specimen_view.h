@@ -36,6 +36,13 @@ class SpecimenView : public QWidget {
 
   // Shows the sheet for the font on the host, closing on a press outside it.
   static SpecimenView* present(SheetHost& host, PixelFontDocument font, Scheduler& background);
+  // Shows a sheet made earlier (the host takes it), as the other form does.
+  static SpecimenView* present(SheetHost& host, SpecimenView* made);
+
+  // Does ahead, on a sheet not yet shown, what its first showing would: maps the sample, lays the
+  // page out at the sheet's size and draws the lines that open in view, so a sheet made while the
+  // user rests opens without that work.
+  void prepareAhead();
 
   // A new copy of the font from the opener: the page is drawn again.
   void setFont(PixelFontDocument font);
@@ -55,13 +62,15 @@ class SpecimenView : public QWidget {
 
  private:
   void rebuild();
+  // Maps the sample onto drawn glyphs, the first time only.
+  void mapSampleOnce();
   QWidget* buildSections();
   void sampleEdited(const QString& text);
 
   SpecimenSheet sheet_;
   std::function<void()> dismiss_;
   Scheduler& background_;
-  bool prepared_ = false;
+  bool sampleMapped_ = false;
   QScrollArea* scroll_ = nullptr;
   QWidget* page_ = nullptr;
   QLabel* countsLabel_ = nullptr;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <list>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "render/display_list_qt.h"
@@ -114,7 +115,34 @@ int lineHeightOf(const SpecimenLine& line) {
   return static_cast<int>(std::ceil(std::clamp(size, 0.0, 10000.0)));
 }
 
+// How many lines the measured text runs to at the width (a text that fits at half its size stays
+// one line), up to a million.
+int linesAt(const SpecimenLine& line, const PixelTextRenderer::CharacterWidths& widths, int width) {
+  std::size_t count = line.lineCount(widths, width);
+  if (count > 1 && line.lineCount(widths, 2.0 * width, 2) == 1) count = 1;
+  return static_cast<int>(std::min<std::size_t>(count, 1'000'000));
+}
+
+// Sizing asks at widths the widget may never be drawn at: this many counts are kept.
+constexpr std::size_t countsKept = 8;
+
 }  // namespace
+
+struct SpecimenLineWidget::AskedWidths {
+  std::mutex lock;
+  std::vector<int> widths;  // the latest first, at most countsKept
+
+  void add(int width) {
+    const std::lock_guard hold(lock);
+    if (std::find(widths.begin(), widths.end(), width) != widths.end()) return;
+    if (widths.size() == countsKept) widths.pop_back();
+    widths.insert(widths.begin(), width);
+  }
+  std::vector<int> read() {
+    const std::lock_guard hold(lock);
+    return widths;
+  }
+};
 
 PixelTextPreviewWidget::PixelTextPreviewWidget(PixelTextPreview preview, QWidget* parent) : QWidget(parent), preview_(std::move(preview)) {}
 
@@ -221,34 +249,77 @@ void SpecimenLineWidget::fixHeight() {
 void SpecimenLineWidget::measureLongTextInBackground() {
   const std::uint64_t text = ++texts_;
   measuring_ = 0;
+  asked_.reset();
   // Below this a text is measured in a few milliseconds where it is first asked for.
   constexpr std::size_t longText = 16 * 1024;
   if (!background_ || !wraps_ || measured_ || line_.text.size() < longText) return;
   measuring_ = text;
+  asked_ = std::make_shared<AskedWidths>();
   background_->runInBackground(
-      lifetime_, [text = line_.text, font = line_.font] { return PixelTextRenderer::characterWidths(text, font); },
+      lifetime_,
+      [line = line_, asked = asked_] {
+        auto widths = std::make_shared<const PixelTextRenderer::CharacterWidths>(PixelTextRenderer::characterWidths(line.text, line.font));
+        // The widths the layout asked for by now, counted here rather than on the main thread.
+        Counts counts;
+        for (const int width : asked->read()) counts.emplace_back(width, linesAt(line, *widths, width));
+        return std::pair{std::move(widths), std::move(counts)};
+      },
       // Comes back on the main thread; dropped once the widget is gone or shows another text.
-      [this, text](BackgroundResult<PixelTextRenderer::CharacterWidths> widths) {
+      [this, text](BackgroundResult<std::pair<std::shared_ptr<const PixelTextRenderer::CharacterWidths>, Counts>> measures) {
         if (texts_ != text) return;
-        measuring_ = 0;
-        // Lines asked for meanwhile were measured where asked; the estimated height still stands
-        // until the layout asks again. Measures that failed are taken where first asked, as a
-        // short text's are.
-        if (!measured_ && widths) {
-          measured_ = std::move(*widths);
-          starts_.clear();
-          counts_.clear();
+        if (!measures) {
+          // Measures that failed are taken where first asked, as a short text's are.
+          measuring_ = 0;
+          updateGeometry();
+          update();
+          return;
         }
-        updateGeometry();
-        update();
+        countInBackground(text, std::move(measures->first), std::move(measures->second));
       });
+}
+
+void SpecimenLineWidget::countInBackground(std::uint64_t text, std::shared_ptr<const PixelTextRenderer::CharacterWidths> widths,
+                                           Counts counts, bool countMissing) {
+  std::vector<int> missing;
+  for (const int width : asked_->read())
+    if (std::none_of(counts.begin(), counts.end(), [width](const auto& entry) { return entry.first == width; })) missing.push_back(width);
+  if (countMissing && !missing.empty() && !measured_) {
+    // The layout asked at widths the measuring had not yet seen: counted off this thread too.
+    background_->runInBackground(
+        lifetime_,
+        [line = line_, widths, missing, counts = std::move(counts)]() mutable {
+          for (const int width : missing) counts.emplace_back(width, linesAt(line, *widths, width));
+          return counts;
+        },
+        [this, text, widths](BackgroundResult<Counts> counted) {
+          if (texts_ != text) return;
+          if (counted) return countInBackground(text, widths, std::move(*counted));
+          countInBackground(text, widths, {}, false);
+        });
+    return;
+  }
+  measuring_ = 0;
+  // Lines asked for meanwhile were measured where asked; the estimated height still stands
+  // until the layout asks again.
+  if (!measured_) {
+    measured_ = std::move(widths);
+    starts_.clear();
+    counts_.clear();
+    // The layout's latest width first, as it asked.
+    for (const int width : asked_->read()) {
+      const auto found = std::find_if(counts.begin(), counts.end(), [width](const auto& entry) { return entry.first == width; });
+      if (found != counts.end()) counts_.push_back(*found);
+    }
+  }
+  updateGeometry();
+  update();
 }
 
 bool SpecimenLineWidget::stillMeasuring() const { return !measured_ && measuring_ != 0 && measuring_ == texts_; }
 
 void SpecimenLineWidget::measure() const {
   // Asked before the background measures came: measured here, and theirs are dropped.
-  if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
+  if (!measured_) measured_ = std::make_shared<const PixelTextRenderer::CharacterWidths>(PixelTextRenderer::characterWidths(line_.text, line_.font));
   measuring_ = 0;
 }
 
@@ -279,14 +350,11 @@ int SpecimenLineWidget::lineCount(int width) const {
   if (starts != starts_.end()) return static_cast<int>(starts->second.size());
   // Sizing asks at widths the widget may never be drawn at, some of them narrow enough for a
   // line per character: those lines are counted, not kept.
-  constexpr std::size_t kept = 8;
   const auto found = std::find_if(counts_.begin(), counts_.end(), [width](const auto& entry) { return entry.first == width; });
   if (found != counts_.end()) return found->second;
   measure();
-  std::size_t count = line_.lineCount(*measured_, width);
-  if (count > 1 && fitsAtHalfSize(width)) count = 1;
-  if (counts_.size() == kept) counts_.pop_back();
-  const int lines = static_cast<int>(std::min<std::size_t>(count, 1'000'000));
+  const int lines = linesAt(line_, *measured_, width);
+  if (counts_.size() == countsKept) counts_.pop_back();
   counts_.insert(counts_.begin(), {width, lines});
   return lines;
 }
@@ -299,6 +367,7 @@ int SpecimenLineWidget::heightForWidth(int width) const {
   const int inside = std::max(0, width - margins.left() - margins.right());
   int lines = 0;
   if (stillMeasuring()) {
+    if (asked_) asked_->add(inside);
     // Square characters of the line's height, one per code point: near enough for a few
     // milliseconds, and never a measure on this thread.
     if (!characters_) characters_ = std::count_if(line_.text.begin(), line_.text.end(), [](char byte) { return (byte & 0xC0) != 0x80; });

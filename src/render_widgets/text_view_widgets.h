@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,7 +66,8 @@ class GlyphThumbnailWidget : public QWidget {
 // any length costs what is in view. A text of tens of thousands of characters is measured in the
 // background on the given scheduler (without one, where first asked): until the measures come the
 // line takes an estimated height and draws nothing, so the sheet opens at once; asking for its shown
-// lines measures them at once. Lines drawn once are kept as pictures, within a budget shared by
+// lines measures them at once. The line counts the layout asked for meanwhile are counted there
+// too, so the measured height costs the main thread no pass over the text. Lines drawn once are kept as pictures, within a budget shared by
 // every specimen line, so a repaint of the page scrolled or uncovered only copies them.
 class SpecimenLineWidget : public QWidget {
   Q_OBJECT
@@ -99,8 +101,16 @@ class SpecimenLineWidget : public QWidget {
   // The picture of one line (the whole widget's when it does not wrap) at the size, drawn the
   // first time; `drawnHeight` is the height the line is laid out in.
   QImage picture(std::size_t index, QSize size, const SpecimenLine& piece, int drawnHeight) const;
+  // The widths the layout asked for while the text was being measured, shared with the measuring.
+  struct AskedWidths;
+  // Line counts by width, the latest first.
+  using Counts = std::vector<std::pair<int, int>>;
   // Starts measuring a long wrapping text off the main thread; a short one is measured when first asked.
   void measureLongTextInBackground();
+  // Counts the lines off the main thread at the widths asked for that `counts` lacks (unless
+  // counting failed before), then takes the measures; `text` names the text they are for.
+  void countInBackground(std::uint64_t text, std::shared_ptr<const PixelTextRenderer::CharacterWidths> widths, Counts counts,
+                         bool countMissing = true);
   // Whether the present text's measures are still on their way from the background.
   bool stillMeasuring() const;
   // Measures the text where it has no measures yet.
@@ -114,7 +124,7 @@ class SpecimenLineWidget : public QWidget {
   SpecimenLine line_;
   Scheduler* background_;
   bool wraps_ = false;
-  mutable std::optional<PixelTextRenderer::CharacterWidths> measured_;
+  mutable std::shared_ptr<const PixelTextRenderer::CharacterWidths> measured_;
   // Counts the texts given: measures that come for an earlier one are dropped.
   std::uint64_t texts_ = 0;
   // The text whose measures are on their way from the background; 0 when none are.
@@ -122,7 +132,9 @@ class SpecimenLineWidget : public QWidget {
   // The line starts at the widths asked for last, the latest first.
   mutable std::vector<std::pair<int, std::vector<std::size_t>>> starts_;
   // The line counts at the widths sizing asked for last, the latest first.
-  mutable std::vector<std::pair<int, int>> counts_;
+  mutable Counts counts_;
+  // Where the layout's widths go while the text is measured in the background.
+  std::shared_ptr<AskedWidths> asked_;
   // The text's characters, counted for its estimated height.
   mutable std::optional<long long> characters_;
   // Names the present drawing among the shared pictures of lines.

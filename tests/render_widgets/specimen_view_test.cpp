@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTranslator>
 #include <QWheelEvent>
+#include <optional>
+#include <utility>
 
 #include "model/example_alphabets.h"
 #include "platform/unicode.h"
@@ -24,6 +27,7 @@
 #include "runtime/manual_scheduler.h"
 #include "runtime/qt_scheduler.h"
 #include "ui/focus_ring.h"
+#include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 
 namespace kadrill {
@@ -58,11 +62,23 @@ struct SpecimenViewFixture : ::testing::Test {
     SpecimenLineWidget* section = nullptr;  // the line showing the section's text
     QScrollArea* scroll = nullptr;
   };
-  // The sheet of the font on the host, laid out, with the line of one section.
-  Presented presentWithSection(const PixelFontDocument& font, const std::string& text) {
-    SpecimenView* view = SpecimenView::present(*host, font, background);
+  // The sheet of the font on the host, laid out, with the line of one section; long sections
+  // measured on `measuring`, else on the app's scheduler.
+  Presented presentWithSection(const PixelFontDocument& font, const std::string& text, Scheduler* measuring = nullptr) {
+    SpecimenView* view = SpecimenView::present(*host, font, measuring ? *measuring : background);
     QCoreApplication::processEvents();
     return {view, lineShowing(*view, text), view->findChild<QScrollArea*>()};
+  }
+
+  // Whether the viewport as it stands on screen shows what the sheet drawn whole shows there.
+  bool screenShowsTheSheet(SpecimenView& view, const QWidget& viewport) {
+    // The focus ring lies over the sheet's edge: what is compared is the sheet's own drawing.
+    if (QWidget* ring = focusRingOf(&window)) ring->hide();
+    QTest::qWait(20);  // the window's update request comes on a timer
+    const QRect inWindow(viewport.mapTo(&window, QPoint(0, 0)), viewport.size());
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
+    const QImage whole = view.grab(QRect(viewport.mapTo(&view, QPoint(0, 0)), viewport.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    return shown == whole;
   }
 
   // One notch of the wheel as the window system delivers it, over the middle of the viewport.
@@ -78,6 +94,13 @@ PixelGrid bar() {
   PixelGrid grid(8, 11);
   for (std::int64_t y = 1; y <= 8; ++y) grid.setInk(true, 2, y);
   return grid;
+}
+
+// The lines a wrapping line shows, run together again.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string result;
+  for (const std::string& line : lines) result += line;
+  return result;
 }
 
 // A font of `count` drawn ideographs from U+4E00, all in one inventory section, and that section's text.
@@ -212,9 +235,7 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
 
   const std::vector<std::string> lines = section->shownLines();
   ASSERT_GT(lines.size(), 10u);
-  std::string joined;
-  for (const std::string& line : lines) joined += line;
-  EXPECT_EQ(joined, custom);
+  EXPECT_EQ(joined(lines), custom);
   EXPECT_EQ(section->height(), static_cast<int>(lines.size() - 1) * section->linePitch() + 27);
   SpecimenLine atSize = section->line();
   atSize.fit = SpecimenLine::Fit::size;
@@ -307,14 +328,7 @@ TEST_F(SpecimenViewFixture, ScrollingBackOverDrawnLinesDrawsThemNoMore) {
   turn(1);
   ASSERT_EQ(bar->value(), top);
   EXPECT_LE(section->picturesDrawn() - drawn, static_cast<std::size_t>(moved / section->linePitch() + 2));
-  const QRect inWindow(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
-  // The focus ring lies over the sheet's edge: what is compared is the sheet's own drawing.
-  if (QWidget* ring = focusRingOf(&window)) ring->hide();
-  QTest::qWait(20);
-  const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
-  const QImage whole =
-      view->grab(QRect(viewport->mapTo(view, QPoint(0, 0)), viewport->size())).toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(shown, whole);
+  EXPECT_TRUE(screenShowsTheSheet(*view, *viewport));
 }
 
 // A section of tens of thousands of bytes is measured off the main thread: a sheet closed while
@@ -331,9 +345,7 @@ TEST_F(SpecimenViewFixture, AVeryLongSectionTakesItsHeightWhenMeasuredInTheBackg
   ASSERT_NE(section, nullptr);
   const std::vector<std::string> lines = section->shownLines();
   ASSERT_GT(lines.size(), 10u);
-  std::string joined;
-  for (const std::string& line : lines) joined += line;
-  EXPECT_EQ(joined, custom);
+  EXPECT_EQ(joined(lines), custom);
   const int wrapped = static_cast<int>(lines.size() - 1) * section->linePitch() + 27;
   EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
 }
@@ -380,6 +392,131 @@ TEST_F(SpecimenViewFixture, ASectionWhoseLinesWereAskedForBeforeItsMeasuresCameT
   later.advance(0);
   const int wrapped = static_cast<int>(lines - 1) * section->linePitch() + 27;
   EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
+}
+
+// The line counts the page's layout asks for while a very long section is measured are counted
+// with the measures, off the main thread: once they come, the section takes the height of the
+// lines it shows, with no measuring left to do.
+TEST_F(SpecimenViewFixture, AVeryLongSectionsLineCountsComeWithItsMeasures) {
+  ManualScheduler later;
+  const auto [font, custom] = ideographs(7000);
+  SpecimenLineWidget* const section = presentWithSection(font, custom, &later).section;
+  ASSERT_NE(section, nullptr);
+  const int estimated = section->height();
+  ASSERT_TRUE(later.runNextBackgroundJob());
+  later.advance(0);
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  EXPECT_EQ(later.waitingBackgroundJobs(), 0u);
+  EXPECT_NE(section->height(), estimated);
+  const std::vector<std::string> lines = section->shownLines();
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(joined(lines), custom);
+  EXPECT_EQ(section->height(), static_cast<int>(lines.size() - 1) * section->linePitch() + 27);
+}
+
+// A section that takes its measured height lengthens the page; whether the page is at its top or
+// the section's top is in view, the screen then shows what the sheet drawn whole shows.
+TEST_F(SpecimenViewFixture, ASectionTakingItsMeasuredHeightLeavesNothingStaleOnScreen) {
+  for (const bool sectionInView : {false, true}) {
+    SCOPED_TRACE(sectionInView ? "section in view" : "page at its top");
+    ManualScheduler later;
+    const auto [font, custom] = ideographs(7000);
+    const Presented presented = presentWithSection(font, custom, &later);
+    ASSERT_NE(presented.section, nullptr);
+    QWidget* viewport = presented.scroll->viewport();
+    if (sectionInView)
+      presented.scroll->verticalScrollBar()->setValue(presented.section->mapTo(presented.scroll->widget(), QPoint(0, 0)).y() - 40);
+    ASSERT_TRUE(screenShowsTheSheet(*presented.view, *viewport));
+    const int estimated = presented.section->height();
+    ASSERT_TRUE(later.runNextBackgroundJob());
+    later.advance(0);
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+    ASSERT_NE(presented.section->height(), estimated);
+    EXPECT_TRUE(screenShowsTheSheet(*presented.view, *viewport));
+    host->dismiss(presented.view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A sheet made ahead of its opening (while the user rests) opens as one made at the opening
+// does, in the colours of the appearance in force then, also when the appearance changed after it
+// was made; made and opened in one appearance, it opens on the lines it drew ahead.
+TEST_F(SpecimenViewFixture, ASheetMadeAheadOpensAsOneMadeAtItsOpening) {
+  PixelFontDocument font("Bars", 8, 11, 2);
+  for (const char* key : {"A", "B", "T", "h", "e", "o"}) font.setGlyph(bar(), key);
+  const QPalette original = QApplication::palette();
+  struct Case {
+    const char* name;
+    std::optional<std::pair<QColor, QColor>> switchedTo;  // the window and text colours switched to after making
+  };
+  for (const Case& c : {Case{"same appearance", std::nullopt}, Case{"switched to dark", std::pair{QColor(30, 30, 30), QColor(Qt::white)}},
+                        Case{"switched to light", std::pair{QColor(239, 239, 239), QColor(Qt::black)}}}) {
+    SCOPED_TRACE(c.name);
+    auto* ahead = new SpecimenView(font, {}, background);
+    ahead->prepareAhead();
+    std::size_t drawnAhead = 0;
+    for (SpecimenLineWidget* line : ahead->lines()) drawnAhead += line->picturesDrawn();
+    EXPECT_GT(drawnAhead, 0u);
+    // Made without a window of its own: the host's window takes it as a plain child.
+    EXPECT_FALSE(ahead->testAttribute(Qt::WA_WState_Created));
+    if (c.switchedTo) {
+      QPalette palette = original;
+      palette.setColor(QPalette::Window, c.switchedTo->first);
+      palette.setColor(QPalette::WindowText, c.switchedTo->second);
+      QApplication::setPalette(palette);
+      QCoreApplication::processEvents();
+    }
+    SpecimenView* made = SpecimenView::present(*host, font, background);
+    QCoreApplication::processEvents();
+    const QImage expected = made->grab().toImage();
+    host->dismiss(made);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(SpecimenView::present(*host, ahead), ahead);
+    QCoreApplication::processEvents();
+    QTest::qWait(20);  // the window's update request comes on a timer
+    EXPECT_EQ(ahead->sampleField()->text().toStdString(), font.drawableText(SpecimenSheet::defaultSample));
+    EXPECT_EQ(ahead->grab().toImage(), expected);
+    std::size_t drawn = 0;
+    for (SpecimenLineWidget* line : ahead->lines()) drawn += line->picturesDrawn();
+    if (!c.switchedTo) EXPECT_EQ(drawn, drawnAhead) << "lines drawn ahead were drawn again on opening";
+    QTest::mouseClick(ahead->closeButton()->button(), Qt::LeftButton);
+    EXPECT_EQ(host->sheetCount(), 0);
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
+  }
+}
+
+// The cards keep their fills through a change of appearance: the proof card its fixed dark one,
+// the variable behaviour cards the panel colour of the appearance in force, inside their edges.
+TEST_F(SpecimenViewFixture, TheCardsFillsFollowTheAppearance) {
+  PixelFontDocument font("Bars", 8, 11, 2);
+  for (const char* key : {"A", "B", "o"}) font.setGlyph(bar(), key);
+  SpecimenView* view = SpecimenView::present(*host, font, background);
+  QScrollBar* scrolled = view->findChild<QScrollArea*>()->verticalScrollBar();
+  // The sheet drawn with the page scrolled to `at`, and the colour in a card's padding, half way
+  // down its leading edge.
+  const auto fillOf = [&](const char* card, int at) {
+    scrolled->setValue(at);
+    QCoreApplication::processEvents();
+    QWidget* backdrop = view->findChild<QWidget*>(card);
+    if (!backdrop) return QColor();
+    return view->grab().toImage().pixelColor(backdrop->mapTo(view, QPoint(9, backdrop->height() / 2)));
+  };
+  const QPalette original = QApplication::palette();
+  for (const auto& [window, text] :
+       {std::pair{QColor(30, 30, 30), QColor(Qt::white)}, std::pair{QColor(239, 239, 239), QColor(Qt::black)}}) {
+    SCOPED_TRACE(window.name().toStdString());
+    QPalette palette = original;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    QApplication::setPalette(palette);
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    EXPECT_EQ(fillOf("proofCard", 0).rgb(), QColor(14, 15, 17).rgb());
+    EXPECT_EQ(fillOf("variableCard", scrolled->maximum()).rgb(), studioColor(StudioColor::panel, view->palette()).rgb());
+  }
+  QApplication::setPalette(original);
+  QCoreApplication::processEvents();
 }
 
 TEST_F(SpecimenViewFixture, GrabOfAnExampleFont) {

@@ -256,6 +256,37 @@ TEST(FontDetailView, AnOpenSpecimenSheetFollowsTheDocument) {
   EXPECT_EQ(specimen->sheet().font.name, "Renamed");
 }
 
+// The specimen sheet the home page makes while the user rests opens with Preview; a font changed
+// after it was made opens in a sheet made then, showing the change.
+TEST(FontDetailView, TheSpecimenSheetMadeAtRestOpensOnTheFontAsItIsThen) {
+  for (const bool editedAfter : {false, true}) {
+    SCOPED_TRACE(editedAfter ? "edited after it was made" : "unchanged");
+    Shown shown;
+    FontDetailView& view = *shown.view;
+    QPointer<SpecimenView> made;
+    const auto madeAhead = [&made] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* specimen = qobject_cast<SpecimenView*>(widget); specimen && !specimen->isVisible()) made = specimen;
+      return !made.isNull();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(madeAhead, 20000)) << "no sheet made at rest";
+    if (editedAfter) {
+      shown.world.edit([](PixelFontDocument& font) {
+        font.name = "Renamed";
+        font.setGlyph(FontDetailWorld::inked(font), "A");
+      });
+      QApplication::processEvents();
+    }
+    QTest::mouseClick(view.previewButton(), Qt::LeftButton);
+    auto* specimen = qobject_cast<SpecimenView*>(view.sheets().topSheet());
+    ASSERT_NE(specimen, nullptr);
+    EXPECT_EQ(specimen == made.data(), !editedAfter);
+    EXPECT_EQ(specimen->sheet().font.glyphs.contains("A"), editedAfter);
+    EXPECT_EQ(specimen->sheet().font.name == "Renamed", editedAfter);
+    if (editedAfter) EXPECT_TRUE(made.isNull()) << "the sheet made before the change was kept";
+  }
+}
+
 TEST(ExpandingToolbarTitle, CollapsedHasNoWidthAndOneLinesHeight) {
   MotionSetting motion(false);
   ExpandingToolbarTitle title("Automation");

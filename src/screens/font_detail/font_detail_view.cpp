@@ -37,6 +37,7 @@
 #include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
+#include "ui/at_rest.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/qt_text.h"
@@ -117,6 +118,9 @@ struct FontDetailView::Parts {
 
   std::unique_ptr<SheetHost> sheets_;
   QPointer<QWidget> specimenSheet_;
+  // The specimen sheet made while the user rested on the home page, until it opens; it stays
+  // unparented, as a sheet made at the opening is until the host takes it.
+  QPointer<SpecimenView> specimenAhead_;
   QPointer<QWidget> characterSetsSheet_;
 
   std::unique_ptr<PaletteRegistration<std::string>> registration_;
@@ -169,6 +173,12 @@ FontDetailView::FontDetailView(FontStore& store, FontBinding font, CommandPalett
   });
 
   setFocusFallback(this, d.home_);
+  // The specimen sheet's page and the lines it opens on, made once the user rests.
+  runOnceAtRest(this, [&d] {
+    if (d.specimenSheet_ || !d.home_->isVisible()) return;
+    d.specimenAhead_ = new SpecimenView(d.font_.get(), {}, d.background_);
+    d.specimenAhead_->prepareAhead();
+  });
   d.refreshFromDocument(d.shown_);
   connect(&store, &FontStore::fontsChanged, this, [&d](const FontChange& change) { d.documentChanged(change); });
   d.registration_ = std::make_unique<PaletteRegistration<std::string>>(*d.home_, palette, std::string(FontDetailModel::scopeId),
@@ -178,6 +188,7 @@ FontDetailView::FontDetailView(FontStore& store, FontBinding font, CommandPalett
 
 FontDetailView::~FontDetailView() {
   d_->dock_->dropPreparedPage();
+  delete d_->specimenAhead_.data();
   // Unregisters while the screen still exists.
   d_->registration_.reset();
 }
@@ -501,7 +512,14 @@ void FontDetailView::Parts::fieldsChanged() {
 
 void FontDetailView::Parts::sheetsChanged() {
   if (model_->showsSpecimen() && !specimenSheet_) {
-    specimenSheet_ = SpecimenView::present(*sheets_, font_.get(), background_);
+    // The sheet made ahead shows a font that has not changed since, else a new one is made.
+    SpecimenView* made = specimenAhead_.data();
+    specimenAhead_ = nullptr;
+    if (made && !(made->sheet().font == font_.get())) {
+      delete made;
+      made = nullptr;
+    }
+    specimenSheet_ = made ? SpecimenView::present(*sheets_, made) : SpecimenView::present(*sheets_, font_.get(), background_);
   }
   if (model_->showsCharacterSets() && !characterSetsSheet_) {
     std::function<void()> dismiss = guardedRun(&view, [](FontDetailView& screen) {
