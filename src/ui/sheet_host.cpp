@@ -295,8 +295,13 @@ SheetHost::Dismiss SheetHost::present(QWidget* sheet, Options options) {
   };
   layers_.emplace_back(layer);
   layer->layOut();
-  layer->show();
+  // Raised while still hidden. Raised once shown, it was marked for repainting whole at once, and a
+  // repaint already asked for (the hovered button's, when the click follows the pointer's arrival)
+  // drew it, with the whole window under its translucent backdrop, before the requests to be drawn
+  // that each of its widgets posts as it shows drew all of it again. On top before it shows, it is
+  // drawn once, by those requests.
   layer->raise();
+  layer->show();
   // Said as it comes on screen: a screen reader reads the dialog's name before the focused control.
   QAccessibleEvent shown(layer->frame(), QAccessible::ObjectShow);
   QAccessible::updateAccessibility(&shown);

@@ -173,6 +173,40 @@ TEST_F(SheetHostFixture, DismissingGivesTheFocusBackAndNeverToAFieldNobodyChose)
   EXPECT_EQ(QApplication::focusWidget(), &window);
 }
 
+// Counts the paints it takes.
+class PaintCount final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// A sheet a click presents comes up on top, its widgets and what lies beneath its backdrop drawn
+// once each.
+TEST_F(SheetHostFixture, ASheetComingUpDrawsWhatLiesBeneathOnce) {
+  auto* beneath = new PaintCount(&window);
+  beneath->setGeometry(650, 450, 200, 100);  // clear of the card, under the backdrop
+  beneath->show();
+  QWidget* sheet = makeSheet(QStringLiteral("drawn once"));
+  auto* inside = new PaintCount(sheet);
+  sheet->layout()->addWidget(inside);
+  QObject::connect(below, &QPushButton::clicked, host, [&] { host->present(sheet); });
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  beneath->paints = 0;
+
+  press(Qt::LeftButton, below->geometry().center());
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  ASSERT_EQ(host->sheetCount(), 1);
+  EXPECT_EQ(beneath->paints, 1);
+  EXPECT_EQ(inside->paints, 1);
+  // On top: the card in the window's middle, the backdrop over the rest.
+  QWidget* middle = window.childAt(window.rect().center());
+  EXPECT_TRUE(middle == sheet || sheet->isAncestorOf(middle));
+  EXPECT_NE(window.childAt(beneath->geometry().center()), beneath);
+}
+
 TEST_F(SheetHostFixture, TheTitleBarConfirmsWithReturnAndCancelsWithItsButton) {
   int confirmed = 0;
   int cancelled = 0;

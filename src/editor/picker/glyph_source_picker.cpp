@@ -33,26 +33,60 @@ bool GlyphSourcePicker::isDrawn(const PixelGrid& grid) {
   return false;
 }
 
+struct GlyphSourcePicker::DrawnPlaces {
+  static constexpr std::size_t span = 1024;  // characters' indices per run
+
+  // Run k: the places in [k × span, (k + 1) × span), ascending.
+  std::vector<std::shared_ptr<std::vector<std::uint32_t>>> runs;
+  std::vector<std::size_t> ends;  // how many places the runs up to each hold
+
+  std::size_t size() const { return ends.empty() ? 0 : ends.back(); }
+  // The place at the index.
+  std::uint32_t operator[](std::size_t index) const {
+    const auto run = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), index) - ends.begin());
+    return (*runs[run])[index - (run == 0 ? 0 : ends[run - 1])];
+  }
+  // How many places come before the place.
+  std::size_t rank(std::uint32_t place) const {
+    const std::size_t run = place / span;
+    if (run >= runs.size()) return size();
+    const std::vector<std::uint32_t>& in = *runs[run];
+    return (run == 0 ? 0 : ends[run - 1]) + static_cast<std::size_t>(std::lower_bound(in.begin(), in.end(), place) - in.begin());
+  }
+  bool contains(std::uint32_t place) const {
+    const std::size_t run = place / span;
+    return run < runs.size() && std::binary_search(runs[run]->begin(), runs[run]->end(), place);
+  }
+  void countEnds() {
+    ends.resize(runs.size());
+    std::size_t total = 0;
+    for (std::size_t run = 0; run < runs.size(); ++run) ends[run] = total += runs[run]->size();
+  }
+};
+
 namespace {
+
+using DrawnPlaces = GlyphSourcePicker::DrawnPlaces;
 
 // The drawn letters of one font state: the keys exactly as stored, a section character counting
 // as drawn only when a glyph is stored under that very text (no canonical matching here), placed
-// as the sections place them (CharacterSections::forEachListedKey).
+// as the sections place them (CharacterSections::forEachListedKey). A character is drawn when its
+// first place is among the places.
 struct DrawnLetters {
   TextKeyedMap<PixelGrid> glyphs;  // what they were counted from
   std::shared_ptr<const CharacterSections> sections;
-  std::vector<bool> drawn;  // at each character's first place
-  // The characters that stand earlier too, as (first place, place), ascending.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats;
-  std::shared_ptr<const std::vector<std::uint32_t>> places;  // every character whose first place is drawn, in order
+  // The characters that stand earlier too, as (first place, place), ascending: the sections'.
+  std::shared_ptr<const std::vector<std::pair<std::uint32_t, std::uint32_t>>> repeats;
+  std::shared_ptr<const DrawnPlaces> places;  // every character whose first place is drawn, in order
 
+  bool drawn(std::size_t first) const { return places->contains(static_cast<std::uint32_t>(first)); }
   // The places that share the first place `first`: itself and its repeats.
   template <typename Visit>
   void forEachPlaceOf(std::size_t first, Visit visit) const {
     visit(first);
     const auto key = static_cast<std::uint32_t>(first);
-    for (auto at = std::lower_bound(repeats.begin(), repeats.end(), std::pair<std::uint32_t, std::uint32_t>(key, 0));
-         at != repeats.end() && at->first == key; ++at)
+    for (auto at = std::lower_bound(repeats->begin(), repeats->end(), std::pair<std::uint32_t, std::uint32_t>(key, 0));
+         at != repeats->end() && at->first == key; ++at)
       visit(at->second);
   }
 };
@@ -61,25 +95,30 @@ std::shared_ptr<const DrawnLetters> countDrawn(const PixelFontDocument& font, st
   auto made = std::make_shared<DrawnLetters>();
   made->glyphs = font.glyphs;
   const CharacterList& characters = sections->characters();
-  made->drawn.assign(characters.size(), false);
+  std::vector<bool> drawn(characters.size(), false);
   sections->forEachListedKey(font.glyphs, [&](std::size_t at, const PixelGrid& grid) {
-    if (GlyphSourcePicker::isDrawn(grid)) made->drawn[at] = true;
+    if (GlyphSourcePicker::isDrawn(grid)) drawn[at] = true;
   });
-  auto places = std::make_shared<std::vector<std::uint32_t>>();
-  places->reserve(characters.size());
+  auto repeats = std::make_shared<std::vector<std::pair<std::uint32_t, std::uint32_t>>>();
+  auto places = std::make_shared<DrawnPlaces>();
+  places->runs.resize((characters.size() + DrawnPlaces::span - 1) / DrawnPlaces::span);
+  for (auto& run : places->runs) run = std::make_shared<std::vector<std::uint32_t>>();
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const std::size_t first = sections->firstPosition(i);
-    if (first != i) made->repeats.emplace_back(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(i));
-    if (made->drawn[first]) places->push_back(static_cast<std::uint32_t>(i));
+    if (first != i) repeats->emplace_back(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(i));
+    if (drawn[first]) places->runs[i / DrawnPlaces::span]->push_back(static_cast<std::uint32_t>(i));
   }
-  std::sort(made->repeats.begin(), made->repeats.end());
+  std::sort(repeats->begin(), repeats->end());
+  places->countEnds();
+  made->repeats = std::move(repeats);
   made->places = std::move(places);
   made->sections = std::move(sections);
   return made;
 }
 
 // The drawn letters carried from `before` to the font by the glyphs that differ, when the font
-// lists the same characters and few glyphs differ; else nothing.
+// lists the same characters and few glyphs differ; else nothing. Only the runs of places an edit
+// touches are copied.
 std::shared_ptr<const DrawnLetters> carryDrawn(const DrawnLetters& before, const PixelFontDocument& font,
                                                const std::shared_ptr<const CharacterSections>& sections) {
   if (&before.sections->characters() != &sections->characters()) return nullptr;
@@ -87,19 +126,25 @@ std::shared_ptr<const DrawnLetters> carryDrawn(const DrawnLetters& before, const
   made->glyphs = font.glyphs;
   made->sections = sections;
   if (before.glyphs.sharesStorageWith(font.glyphs)) return made;
-  auto places = std::make_shared<std::vector<std::uint32_t>>(*before.places);
+  auto places = std::make_shared<DrawnPlaces>(*before.places);
+  std::vector<bool> copied(places->runs.size(), false);
   // Marks the character stored under exactly `key` drawn or not, with every place it stands at.
   const auto mark = [&](const std::string& key, bool drawn) {
     const std::optional<std::size_t> at = sections->position(key);
-    if (!at || made->drawn[*at] == drawn) return;
-    made->drawn[*at] = drawn;
+    if (!at || places->contains(static_cast<std::uint32_t>(*at)) == drawn) return;
     made->forEachPlaceOf(*at, [&](std::size_t place) {
       const auto value = static_cast<std::uint32_t>(place);
-      const auto where = std::lower_bound(places->begin(), places->end(), value);
+      const std::size_t run = place / DrawnPlaces::span;
+      if (!copied[run]) {
+        places->runs[run] = std::make_shared<std::vector<std::uint32_t>>(*places->runs[run]);
+        copied[run] = true;
+      }
+      std::vector<std::uint32_t>& in = *places->runs[run];
+      const auto where = std::lower_bound(in.begin(), in.end(), value);
       if (drawn)
-        places->insert(where, value);
+        in.insert(where, value);
       else
-        places->erase(where);
+        in.erase(where);
     });
   };
   constexpr std::size_t limit = 4096;  // past a few chunks' worth, counting afresh costs no more
@@ -109,6 +154,7 @@ std::shared_ptr<const DrawnLetters> carryDrawn(const DrawnLetters& before, const
     if (is) mark(is->first, GlyphSourcePicker::isDrawn(is->second));
   });
   if (!carried) return nullptr;
+  places->countEnds();
   made->places = std::move(places);
   return made;
 }
@@ -148,18 +194,20 @@ GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
   const std::shared_ptr<const DrawnLetters> letters = DrawnShelf::shared().of(font);
   // The target's own places are passed over, however often the sections list it.
   std::vector<std::size_t> skipped;
-  if (const std::optional<std::size_t> at = letters->sections->position(target); at && letters->drawn[*at]) {
-    const std::vector<std::uint32_t>& places = *letters->places;
-    letters->forEachPlaceOf(*at, [&](std::size_t place) {
-      const auto where = std::lower_bound(places.begin(), places.end(), static_cast<std::uint32_t>(place));
-      skipped.push_back(static_cast<std::size_t>(where - places.begin()));
-    });
+  if (const std::optional<std::size_t> at = letters->sections->position(target); at && letters->drawn(*at)) {
+    letters->forEachPlaceOf(*at, [&](std::size_t place) { skipped.push_back(letters->places->rank(static_cast<std::uint32_t>(place))); });
     std::sort(skipped.begin(), skipped.end());
   }
   return Offered(letters->sections, letters->places, std::move(skipped));
 }
 
 void GlyphSourcePicker::prepare(const PixelFontDocument& font) { DrawnShelf::shared().of(font); }
+
+GlyphSourcePicker::Offered::Offered(std::shared_ptr<const CharacterSections> sections, std::shared_ptr<const DrawnPlaces> places,
+                                    std::vector<std::size_t> skipped)
+    : sections_(std::move(sections)), places_(std::move(places)), skipped_(std::move(skipped)) {}
+
+std::size_t GlyphSourcePicker::Offered::size() const { return places_ ? places_->size() - skipped_.size() : 0; }
 
 const std::string& GlyphSourcePicker::Offered::operator[](std::size_t index) const {
   std::size_t at = index;

@@ -24,23 +24,26 @@ namespace kadrill {
 class GlyphEditorSession;
 
 struct GlyphSourcePicker {
+  // The places of drawn letters among the characters of the font's shared sections, in runs of
+  // the characters' indices, each run a list of its own: a font state after an edit shares every
+  // run but those the edit touched with the state before it.
+  struct DrawnPlaces;
+
   // The letters offered, as their places among the characters of the font's shared sections: a
   // font's tens of thousands are not copied one by one. The places of every drawn letter are the
   // font's shared list; the target's own are passed over by their indices in it.
   class Offered {
    public:
     Offered() = default;
-    Offered(std::shared_ptr<const CharacterSections> sections, std::shared_ptr<const std::vector<std::uint32_t>> places,
-            std::vector<std::size_t> skipped)
-        : sections_(std::move(sections)), places_(std::move(places)), skipped_(std::move(skipped)) {}
-    std::size_t size() const { return places_ ? places_->size() - skipped_.size() : 0; }
+    Offered(std::shared_ptr<const CharacterSections> sections, std::shared_ptr<const DrawnPlaces> places, std::vector<std::size_t> skipped);
+    std::size_t size() const;
     bool empty() const { return size() == 0; }
     const std::string& operator[](std::size_t index) const;
     std::vector<std::string> strings() const;
 
    private:
     std::shared_ptr<const CharacterSections> sections_;
-    std::shared_ptr<const std::vector<std::uint32_t>> places_;
+    std::shared_ptr<const DrawnPlaces> places_;
     std::vector<std::size_t> skipped_;  // indices into places_, ascending
   };
 
