@@ -95,7 +95,12 @@ bool SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_
       known != syncMemory_.exchanged.end() && known->second == exchanged && !syncMemoryUnwritten_)
     return true;
   syncMemory_.exchanged.insert_or_assign(state.id, exchanged);
-  if (!DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) return false;
+  if (!DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) {
+    // The memory here now holds what the disk does not: the next try of the same state writes it
+    // again rather than take it for known.
+    syncMemoryUnwritten_ = true;
+    return false;
+  }
   syncMemoryUnwritten_ = false;
   return true;
 }

@@ -2074,6 +2074,32 @@ TEST(FontStoreSyncTest, AStateIsSentOnlyOnceItIsSavedHere) {
   }
 }
 
+// Nor is a state sent while the memory beside the fonts cannot record it (a full or read-only disk;
+// here a folder in the memory file's place), however many passes try: after a restart the
+// folder's copy of a state the memory does not name reads as another device's. It goes once the
+// memory can be written.
+TEST(FontStoreSyncTest, AStateIsNotSentWhileTheMemoryCannotRecordItWhateverThePasses) {
+  TwoDevices devices(1.7e9);
+  devices.shareNewFont();
+  ASSERT_TRUE(devices.b.only());
+  const fs::path memory = devices.a.library / FontStore::reservedFileName;
+  fs::remove(memory);
+  fs::create_directories(memory / "in the way");
+  devices.now += 10;
+  devices.rename(devices.a, "Edited on A");
+  for (int pass = 0; pass < 3; ++pass) {
+    devices.now += 10;
+    devices.pass(devices.a);
+    devices.pass(devices.b);
+    EXPECT_EQ(devices.b.only()->name, "Alpha") << "sent at pass " << pass << " with no memory of it on disk";
+  }
+  fs::remove_all(memory);
+  devices.now += 10;
+  devices.pass(devices.a);
+  devices.pass(devices.b);
+  EXPECT_EQ(devices.b.only()->name, "Edited on A");
+}
+
 // The same for a change another program made to the file that this device takes in over a state
 // whose save failed: its count, past the file's, goes to the file before the state goes out. Sent
 // first and never written (a full disk, then a kill), that count came back after a restart as
