@@ -256,7 +256,8 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       // A local file of this name that did not load (a newer format, say) would be written over:
       // it is set aside first, and the record waits while it cannot be.
       if (!list_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
-      knownBeforeWritten(decoded, record.fingerprint);
+      // Taken only once the memory beside the fonts records it (see below).
+      if (!knownBeforeWritten(decoded, record.fingerprint)) continue;
       list_.insert(list_.fonts().size(), decoded);
       writes_.persistInBackground(decoded);
       take(record);
@@ -281,7 +282,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       // Taken from the folder only when the state here was: the folder may hold this device's
       // own change, sent before, which lives nowhere else.
       const bool wasTaken = replacingLosesNothing(local, std::nullopt);
-      knownBeforeWritten(decoded, record.fingerprint);
+      if (!knownBeforeWritten(decoded, record.fingerprint)) continue;
       writes_.cancelPendingSave(id);
       list_.replace(*index, decoded);
       writes_.persistInBackground(decoded);
@@ -304,9 +305,13 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
     // next pass tries again.
     const bool keep = list_.history() && !replacingLosesNothing(local, record.basedOn);
+    // Not taken while the memory beside the fonts cannot record it (the library's disk read-only
+    // or full): the file written once the disk takes it again, with the memory still naming the
+    // state before, a change made in the file after a kill would be counted from that one and lose
+    // to the folder's copy of this very state. The next pass takes it.
+    if (!knownBeforeWritten(decoded, record.fingerprint)) continue;
     if (keep && !list_.history()->saveNamedVersion(local, "Before sync replaced it")) continue;
     if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
-    knownBeforeWritten(decoded, record.fingerprint);
     writes_.cancelPendingSave(id);
     list_.replace(*index, decoded);
     writes_.persistInBackground(decoded);

@@ -91,13 +91,19 @@ void SyncEngine::rememberSyncState() {
 bool SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint) {
   const SyncMemory::Exchanged exchanged{state.modifiedAt, state.revision, fingerprint};
   // Known already, and nothing of the memory waits to be written: the memory on disk has it.
-  if (auto known = syncMemory_.exchanged.find(state.id);
-      known != syncMemory_.exchanged.end() && known->second == exchanged && !syncMemoryUnwritten_)
-    return true;
+  const auto known = syncMemory_.exchanged.find(state.id);
+  if (known != syncMemory_.exchanged.end() && known->second == exchanged && !syncMemoryUnwritten_) return true;
+  const std::optional<SyncMemory::Exchanged> before =
+      known != syncMemory_.exchanged.end() ? std::optional(known->second) : std::nullopt;
   syncMemory_.exchanged.insert_or_assign(state.id, exchanged);
   if (!DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) {
-    // The memory here now holds what the disk does not: the next try of the same state writes it
-    // again rather than take it for known.
+    // Neither sent nor taken, then: the memory forgets it again (a pass would take the folder's
+    // copy of it for one this device had moved on from, and send an older state over it), and
+    // what else it holds waits to be written, so that a later try writes rather than trusts it.
+    if (before)
+      syncMemory_.exchanged.insert_or_assign(state.id, *before);
+    else
+      syncMemory_.exchanged.erase(state.id);
     syncMemoryUnwritten_ = true;
     return false;
   }

@@ -2100,6 +2100,41 @@ TEST(FontStoreSyncTest, AStateIsNotSentWhileTheMemoryCannotRecordItWhateverThePa
   EXPECT_EQ(devices.b.only()->name, "Edited on A");
 }
 
+// Nor is another device's state taken here while the memory cannot record it: written to the
+// font's file once the disk took it again, with the memory still naming the state before, a change
+// made in the file after a kill was counted from that one and lost to the folder's copy. It is
+// taken once the memory can be written.
+TEST(FontStoreSyncTest, AFolderStateIsNotTakenWhileTheMemoryCannotRecordIt) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "a later state of a font both hold" : "a font new to this device");
+    TwoDevices devices(1.7e9);
+    if (shared) {
+      devices.shareNewFont();
+      ASSERT_TRUE(devices.b.only());
+    }
+    const fs::path memory = devices.b.library / FontStore::reservedFileName;
+    fs::remove(memory);
+    fs::create_directories(memory / "in the way");
+    devices.now += 10;
+    if (shared)
+      devices.rename(devices.a, "Edited on A");
+    else
+      devices.a.store->createFont("Edited on A", 8, 11, 2);
+    driveUntilSettled(devices.scheduler);
+    devices.pass(devices.a);
+    for (int pass = 0; pass < 2; ++pass) {
+      devices.pass(devices.b);
+      EXPECT_TRUE(devices.b.store->fonts().size() == (shared ? 1u : 0u) && (!shared || devices.b.only()->name == "Alpha"))
+          << "taken at pass " << pass << " with no memory of it on disk";
+    }
+    fs::remove_all(memory);
+    devices.pass(devices.b);
+    ASSERT_TRUE(devices.b.only());
+    EXPECT_EQ(devices.b.only()->name, "Edited on A");
+    EXPECT_TRUE(devices.b.history.named.empty());
+  }
+}
+
 // The same for a change another program made to the file that this device takes in over a state
 // whose save failed: its count, past the file's, goes to the file before the state goes out. Sent
 // first and never written (a full disk, then a kill), that count came back after a restart as
