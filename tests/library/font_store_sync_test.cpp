@@ -2074,6 +2074,17 @@ TEST(FontStoreSyncTest, AStateIsSentOnlyOnceItIsSavedHere) {
   }
 }
 
+// Keeps the device's sync memory from being written, as a full or read-only disk would: a folder
+// stands in its file's place. Removing the returned path lets it be written again.
+namespace {
+fs::path blockMemory(const Device& device) {
+  const fs::path memory = device.library / FontStore::reservedFileName;
+  fs::remove(memory);
+  fs::create_directories(memory / "in the way");
+  return memory;
+}
+}  // namespace
+
 // Nor is a state sent while the memory beside the fonts cannot record it (a full or read-only disk;
 // here a folder in the memory file's place), however many passes try: after a restart the
 // folder's copy of a state the memory does not name reads as another device's. It goes once the
@@ -2082,9 +2093,7 @@ TEST(FontStoreSyncTest, AStateIsNotSentWhileTheMemoryCannotRecordItWhateverThePa
   TwoDevices devices(1.7e9);
   devices.shareNewFont();
   ASSERT_TRUE(devices.b.only());
-  const fs::path memory = devices.a.library / FontStore::reservedFileName;
-  fs::remove(memory);
-  fs::create_directories(memory / "in the way");
+  const fs::path memory = blockMemory(devices.a);
   devices.now += 10;
   devices.rename(devices.a, "Edited on A");
   for (int pass = 0; pass < 3; ++pass) {
@@ -2112,9 +2121,7 @@ TEST(FontStoreSyncTest, AFolderStateIsNotTakenWhileTheMemoryCannotRecordIt) {
       devices.shareNewFont();
       ASSERT_TRUE(devices.b.only());
     }
-    const fs::path memory = devices.b.library / FontStore::reservedFileName;
-    fs::remove(memory);
-    fs::create_directories(memory / "in the way");
+    const fs::path memory = blockMemory(devices.b);
     devices.now += 10;
     if (shared)
       devices.rename(devices.a, "Edited on A");
