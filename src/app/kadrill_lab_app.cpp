@@ -72,9 +72,9 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
         lifetime_, [] { MemoryAdvice::releaseFreedMemory(); }, [](const BackgroundResult<void>&) {});
     // The first file dialog's icon lookups, once the library has come and the window has been
     // still a while, the user resting.
-    runOnceAtRest(this, [] { FileDialogSaveDialog::findIconsAhead(); });
+    runOnceAtRest(this, FileDialogSaveDialog::findIconsAhead());
     // The glyph editor's first showing draws, whatever the font, as the window's screen does.
-    runOnceAtRest(this, [this] { prepareGlyphEditorAhead(window_->devicePixelRatio()); });
+    runOnceAtRest(this, prepareGlyphEditorAhead(window_->devicePixelRatio()));
   });
 
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -171,9 +171,10 @@ void connectScreens(LibraryWindow& library, const ScreenServices& services) {
   });
 }
 
-void prepareGlyphEditorAhead(double pixelRatio) {
-  GlyphEditorView::prepareAhead(pixelRatio);
-  GlyphInspectorView::prepareAhead(pixelRatio);
+StepsAhead prepareGlyphEditorAhead(double pixelRatio) {
+  StepsAhead steps = GlyphEditorView::prepareAhead(pixelRatio);
+  for (auto& step : GlyphInspectorView::prepareAhead(pixelRatio)) steps.push_back(std::move(step));
+  return steps;
 }
 
 }  // namespace kadrill

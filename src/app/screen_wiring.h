@@ -4,6 +4,8 @@
 // the version history in its Versions tab. The damaged-files sheet and the project files road
 // are the library window's. Each screen is built and tested alone; only here do they meet.
 
+#include "ui/at_rest.h"
+
 namespace kadrill {
 
 class CommandPalette;
@@ -37,6 +39,6 @@ void connectScreens(LibraryWindow& library, const ScreenServices& services);
 // Makes ahead, at rest, what the glyph editor's first showing would otherwise make after the click
 // and draws alike for every font and glyph (the docks' shadows, the symbols of its buttons and
 // tiles, the characters of its texts in its fonts), for a screen of the pixel ratio.
-void prepareGlyphEditorAhead(double pixelRatio);
+StepsAhead prepareGlyphEditorAhead(double pixelRatio);
 
 }  // namespace kadrill

@@ -161,18 +161,33 @@ void SpecimenView::showEvent(QShowEvent* event) {
   mapSampleOnce();
 }
 
-void SpecimenView::prepareAhead() {
-  mapSampleOnce();
-  resize(sheetWidth, minimumSheetHeight);
-  scroll_->setGeometry(rect());
-  // The scroll area places its bars and page now, while nothing of the sheet is visible: placed
-  // while it is drawn below, its bar would give the sheet a window of its own.
-  QResizeEvent placed(scroll_->size(), QSize());
-  QCoreApplication::sendEvent(scroll_, &placed);
-  // Drawn nowhere to be seen: the page is laid out and the lines in view keep their pictures.
-  QImage drawn(scroll_->size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-  drawn.setDevicePixelRatio(devicePixelRatio());
-  scroll_->render(&drawn);
+StepsAhead SpecimenView::prepareAhead(std::function<SpecimenView*()> sheet) {
+  const auto unshown = [sheet]() -> SpecimenView* {
+    SpecimenView* view = sheet();
+    return view && !view->isVisible() ? view : nullptr;
+  };
+  return {[unshown] {
+            if (SpecimenView* view = unshown()) view->mapSampleOnce();
+          },
+          [unshown] {
+            SpecimenView* view = unshown();
+            if (!view) return;
+            view->resize(sheetWidth, minimumSheetHeight);
+            view->scroll_->setGeometry(view->rect());
+            // The scroll area places its bars and page now, while nothing of the sheet is visible:
+            // placed while it is drawn below, its bar would give the sheet a window of its own.
+            QResizeEvent placed(view->scroll_->size(), QSize());
+            QCoreApplication::sendEvent(view->scroll_, &placed);
+          },
+          [unshown] {
+            SpecimenView* view = unshown();
+            if (!view) return;
+            // Drawn nowhere to be seen: the page is laid out and the lines in view keep their
+            // pictures.
+            QImage drawn(view->scroll_->size() * view->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(view->devicePixelRatio());
+            view->scroll_->render(&drawn);
+          }};
 }
 
 void SpecimenView::mapSampleOnce() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/specimen_sheet.h"
+#include "ui/at_rest.h"
 #include "ui/sheet_host.h"
 
 class QLabel;
@@ -39,10 +40,11 @@ class SpecimenView : public QWidget {
   // Shows a sheet made earlier (the host takes it), as the other form does.
   static SpecimenView* present(SheetHost& host, SpecimenView* made);
 
-  // Does ahead, on a sheet not yet shown, what its first showing would: maps the sample, lays the
-  // page out at the sheet's size and draws the lines that open in view, so a sheet made while the
-  // user rests opens without that work.
-  void prepareAhead();
+  // Does ahead, on the sheet `sheet` names while it is not yet shown, what its first showing
+  // would: maps the sample, lays the page out at the sheet's size and draws the lines that open in
+  // view, so a sheet made while the user rests opens without that work. A step that finds no
+  // sheet, or one shown, does nothing.
+  static StepsAhead prepareAhead(std::function<SpecimenView*()> sheet);
 
   // A new copy of the font from the opener: the page is drawn again.
   void setFont(PixelFontDocument font);

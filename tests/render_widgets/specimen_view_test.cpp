@@ -453,7 +453,7 @@ TEST_F(SpecimenViewFixture, ASheetMadeAheadOpensAsOneMadeAtItsOpening) {
                         Case{"switched to light", std::pair{QColor(239, 239, 239), QColor(Qt::black)}}}) {
     SCOPED_TRACE(c.name);
     auto* ahead = new SpecimenView(font, {}, background);
-    ahead->prepareAhead();
+    runAll(SpecimenView::prepareAhead([ahead] { return ahead; }));
     std::size_t drawnAhead = 0;
     for (SpecimenLineWidget* line : ahead->lines()) drawnAhead += line->picturesDrawn();
     EXPECT_GT(drawnAhead, 0u);

@@ -520,7 +520,7 @@ TEST(ExportFileDialogTest, HeadingForSavePreparesTheDialogAndLeavesNoneBehind) {
 // the window's close each leave nothing written and "Save …" ready again; a name typed and Return
 // writes the font there.
 TEST(ExportFileDialogTest, AfterTheWorkAheadTheDialogOpensClosesEveryWayAndSaves) {
-  FileDialogSaveDialog::findIconsAhead();
+  runAll(FileDialogSaveDialog::findIconsAhead());
   QTemporaryDir place;
   FileDialogSaveDialog::rememberExport(QDir(place.path()).filePath(QStringLiteral("earlier.ttf")));
   ManualScheduler scheduler;

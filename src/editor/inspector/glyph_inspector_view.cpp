@@ -158,15 +158,21 @@ QAction* GlyphInspectorView::editAction(EditCommand command) const {
 
 GlyphInspectorView::~GlyphInspectorView() = default;
 
-void GlyphInspectorView::prepareAhead(double pixelRatio) {
+StepsAhead GlyphInspectorView::prepareAhead(double pixelRatio) {
   // The panel's texts: its sections' titles and rows, the tool's title and help, the segments,
   // the notes and the tiles' titles.
-  drawGlyphsAhead({QApplication::font(), studioFont(TextStyle::headline), studioFont(TextStyle::callout), studioFont(TextStyle::caption),
-                   studioFont(14, QFont::DemiBold), studioFont(13), studioFont(13, QFont::Medium), InspectorTile::titleFont()},
-                  pixelRatio);
-  for (const GlyphInspectorModel::Tile& tile : GlyphInspectorModel().glyphTiles()) InspectorTile::prepareSymbol(tile.symbol, pixelRatio);
-  for (const auto& slot : GlyphInspectorModel::transformLayout)
-    if (slot) InspectorTile::prepareSymbol(GlyphInspectorModel::transformTile(*slot).symbol, pixelRatio);
+  StepsAhead steps = drawGlyphsAhead({QApplication::font(), studioFont(TextStyle::headline), studioFont(TextStyle::callout),
+                                      studioFont(TextStyle::caption), studioFont(14, QFont::DemiBold), studioFont(13),
+                                      studioFont(13, QFont::Medium), InspectorTile::titleFont()},
+                                     pixelRatio);
+  steps.push_back([pixelRatio] {
+    for (const GlyphInspectorModel::Tile& tile : GlyphInspectorModel().glyphTiles()) InspectorTile::prepareSymbol(tile.symbol, pixelRatio);
+  });
+  steps.push_back([pixelRatio] {
+    for (const auto& slot : GlyphInspectorModel::transformLayout)
+      if (slot) InspectorTile::prepareSymbol(GlyphInspectorModel::transformTile(*slot).symbol, pixelRatio);
+  });
+  return steps;
 }
 
 void GlyphInspectorView::refresh() {

@@ -20,6 +20,7 @@
 
 #include "editor/editor_commands.h"
 #include "editor/inspector/glyph_inspector_model.h"
+#include "ui/at_rest.h"
 #include "ui/edit_menu.h"
 
 class QAction;
@@ -44,7 +45,7 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   ~GlyphInspectorView() override;
   // Draws ahead, at rest, the symbols of the tiles every panel shows (the glyph's and the
   // transforms') and the characters of its texts in its fonts, for a screen of the pixel ratio.
-  static void prepareAhead(double pixelRatio);
+  static StepsAhead prepareAhead(double pixelRatio);
 
   // Reads the session again and shows what changed.
   void refresh();

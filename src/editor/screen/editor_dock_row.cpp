@@ -47,22 +47,35 @@ EditorDockRow::EditorDockRow(const EditorToolSelection& tools, const PixelFontDo
   row->addWidget(proofDock_, 0, 2);
 }
 
-void EditorDockRow::prepareAhead(double pixelRatio) {
+StepsAhead EditorDockRow::prepareAhead(double pixelRatio) {
+  StepsAhead steps;
   // The docks' shadows: a dock wider than its shadow picture's corners and middle draws from the
   // same picture whatever its width, the tool dock (with or without the font's colours) and the
   // zoom dock among them.
   const int zoomWidth = 2 * zoomStepSize.width() + zoomPercentSize.width();
-  DockCapsule::prepareShadow(QSize(zoomWidth, zoomStepSize.height()), pixelRatio);
-  DockCapsule::prepareShadow(QSize(zoomWidth, toolButtonSize.height()), pixelRatio);
-  DockCapsule::prepareShadow(toolButtonSize, pixelRatio);
+  for (const QSize content : {QSize(zoomWidth, zoomStepSize.height()), QSize(zoomWidth, toolButtonSize.height()), toolButtonSize})
+    steps.push_back([content, pixelRatio] { DockCapsule::prepareShadow(content, pixelRatio); });
   // The buttons' symbols, drawn as the buttons draw them (at twice their size, whatever the screen).
-  QImage scratch(toolButtonSize * 2, QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&scratch);
-  const QRectF rect(QPointF(0, 0), QSizeF(toolButtonSize));
-  for (const char* symbol : {"textformat", "minus.magnifyingglass", "plus.magnifyingglass"}) symbolLabel(symbol, symbolSide)(painter, rect, Qt::black);
-  const PixelFontDocument none("", 1, 1, 0);
-  for (const auto& group : editorToolGroups())
-    for (const EditorTool tool : group) EditorToolIcon::paint(painter, rect, tool, std::nullopt, none, Qt::black);
+  const auto drawn = [](const std::function<void(QPainter&, const QRectF&)>& draw) {
+    QImage scratch(toolButtonSize * 2, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    draw(painter, QRectF(QPointF(0, 0), QSizeF(toolButtonSize)));
+  };
+  steps.push_back([drawn] {
+    drawn([](QPainter& painter, const QRectF& rect) {
+      for (const char* symbol : {"textformat", "minus.magnifyingglass", "plus.magnifyingglass"})
+        symbolLabel(symbol, symbolSide)(painter, rect, Qt::black);
+    });
+  });
+  for (std::size_t g = 0; g < editorToolGroups().size(); ++g) {
+    steps.push_back([drawn, g] {
+      drawn([g](QPainter& painter, const QRectF& rect) {
+        const PixelFontDocument none("", 1, 1, 0);
+        for (const EditorTool tool : editorToolGroups()[g]) EditorToolIcon::paint(painter, rect, tool, std::nullopt, none, Qt::black);
+      });
+    });
+  }
+  return steps;
 }
 
 void EditorDockRow::buildToolDock() {

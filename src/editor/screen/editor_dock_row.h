@@ -12,6 +12,7 @@
 
 #include "editor/editor_tool.h"
 #include "model/pixel_font_document.h"
+#include "ui/at_rest.h"
 
 namespace kadrill {
 
@@ -44,7 +45,7 @@ class EditorDockRow : public QWidget {
   EditorDockRow(const EditorToolSelection& tools, const PixelFontDocument& document, Actions actions, QWidget* parent);
   // Makes ahead, at rest, what the docks' first showing draws alike for every font: their shadows'
   // blurred pictures and the symbols of their buttons, for a screen of the pixel ratio.
-  static void prepareAhead(double pixelRatio);
+  static StepsAhead prepareAhead(double pixelRatio);
 
   void refresh(const Shown& shown);
   void refreshZoom(double magnification);

@@ -161,8 +161,8 @@ EditorCanvasSide::Setup GlyphEditorView::Parts::canvasSideSetup(Factories& facto
   return setup;
 }
 
-void GlyphEditorView::prepareAhead(double pixelRatio) {
-  EditorDockRow::prepareAhead(pixelRatio);
+StepsAhead GlyphEditorView::prepareAhead(double pixelRatio) {
+  StepsAhead steps = EditorDockRow::prepareAhead(pixelRatio);
   // The canvas's labels of the metric lines, as the canvas draws them at any zoom on a screen of
   // ratio 1.
   QFont metricLabels;
@@ -170,9 +170,11 @@ void GlyphEditorView::prepareAhead(double pixelRatio) {
   metricLabels.setWeight(QFont::Bold);
   // The toolbar's title and position, the glyph's key and grid caption, the docks' percentage and
   // the canvas side's notes.
-  drawGlyphsAhead({studioFont(TextStyle::headline), studioFont(15, QFont::DemiBold), studioFont(10, QFont::Medium), studioFont(11, QFont::Medium),
-                   studioFont(12), studioFont(13), metricLabels},
-                  pixelRatio);
+  for (auto& step : drawGlyphsAhead({studioFont(TextStyle::headline), studioFont(15, QFont::DemiBold), studioFont(10, QFont::Medium),
+                                     studioFont(11, QFont::Medium), studioFont(12), studioFont(13), metricLabels},
+                                    pixelRatio))
+    steps.push_back(std::move(step));
+  return steps;
 }
 
 void GlyphEditorView::Parts::buildGlyphLabel() {

@@ -17,6 +17,7 @@
 
 #include "editor/glyph_editor_session.h"
 #include "library/font_store_values.h"
+#include "ui/at_rest.h"
 #include "ui/edit_menu.h"
 
 class QLabel;
@@ -62,7 +63,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   // Makes ahead, at rest, what the screen's first showing draws alike for every font and glyph
   // (the docks' shadows and symbols, the characters of its texts in its fonts), for a screen of
   // the pixel ratio.
-  static void prepareAhead(double pixelRatio);
+  static StepsAhead prepareAhead(double pixelRatio);
 
   GlyphEditorSession& session();
   // Re-reads the session, the font and the settings into every part of the screen.

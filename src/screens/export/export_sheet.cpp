@@ -243,19 +243,25 @@ bool& preparedAhead() {
 
 bool FileDialogSaveDialog::prepared() { return preparedAhead(); }
 
-void FileDialogSaveDialog::findIconsAhead() {
+StepsAhead FileDialogSaveDialog::findIconsAhead() {
+  StepsAhead steps;
   // Asked for as the dialog's model asks, through the standard provider and the style.
-  const QIcon computer = QFileIconProvider().icon(QAbstractFileIconProvider::Computer);
-  static_cast<void>(computer.isNull());  // the theme is searched at the first question
+  steps.push_back([] {
+    const QIcon computer = QFileIconProvider().icon(QAbstractFileIconProvider::Computer);
+    static_cast<void>(computer.isNull());  // the theme is searched at the first question
+  });
   // The tool buttons' icons, as the dialog asks the style for them; the application's style keeps
   // them.
   for (const QStyle::StandardPixmap button :
        {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder,
         QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView})
-    static_cast<void>(QApplication::style()->standardIcon(button));
+    steps.push_back([button] { static_cast<void>(QApplication::style()->standardIcon(button)); });
   // The type each format's save is asked for: the first lookup reads the system's MIME database,
   // a twentieth of the first save's work after the click.
-  for (const FontFormat format : ExportSheetModel::formats()) static_cast<void>(ExportedPayload::contentType(format));
+  steps.push_back([] {
+    for (const FontFormat format : ExportSheetModel::formats()) static_cast<void>(ExportedPayload::contentType(format));
+  });
+  return steps;
 }
 
 void FileDialogSaveDialog::prepare() {

@@ -11,6 +11,7 @@
 
 #include "runtime/scheduler.h"
 #include "screens/export/export_sheet_model.h"
+#include "ui/at_rest.h"
 
 class QCheckBox;
 class QComboBox;
@@ -72,7 +73,7 @@ class FileDialogSaveDialog : public ExportSaveDialog {
   // third of the first dialog's making, and reading its tool buttons' image files a sixth. Asked
   // for ahead, the icons are kept, and the dialog takes them as they are. The formats' file types
   // are looked up then too.
-  static void findIconsAhead();
+  static StepsAhead findIconsAhead();
 
  private:
   QPointer<QWidget> parent_;

@@ -174,11 +174,12 @@ FontDetailView::FontDetailView(FontStore& store, FontBinding font, CommandPalett
 
   setFocusFallback(this, d.home_);
   // The specimen sheet's page and the lines it opens on, made once the user rests.
-  runOnceAtRest(this, [&d] {
+  StepsAhead specimenAhead{[&d] {
     if (d.specimenSheet_ || !d.home_->isVisible()) return;
     d.specimenAhead_ = new SpecimenView(d.font_.get(), {}, d.background_);
-    d.specimenAhead_->prepareAhead();
-  });
+  }};
+  for (auto& step : SpecimenView::prepareAhead([&d] { return d.specimenAhead_.data(); })) specimenAhead.push_back(std::move(step));
+  runOnceAtRest(this, std::move(specimenAhead));
   d.refreshFromDocument(d.shown_);
   connect(&store, &FontStore::fontsChanged, this, [&d](const FontChange& change) { d.documentChanged(change); });
   d.registration_ = std::make_unique<PaletteRegistration<std::string>>(*d.home_, palette, std::string(FontDetailModel::scopeId),
