@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/address_sanitizer.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
@@ -119,6 +120,7 @@ class StoreBesideWriters : public ::testing::Test {
     bool oneCore;
   };
   void run(const Run& how) {
+    const ChildrenWithoutLeakSearch quicker;
     test_support::TemporaryFolder folder;
     QtScheduler scheduler;
     Settings settings{std::make_unique<MemorySettingsStorage>()};

@@ -313,6 +313,7 @@ TEST_F(HostileFaults, ConcurrentEditsAreAllKept) {
   const std::string art = file("art.txt");
   put(art, "#\n");
   constexpr int writersAtOnce = 8, rounds = 20;
+  const ChildrenWithoutLeakSearch quicker;
   std::set<std::string> expectedKeys;
   for (int round = 0; round < rounds; ++round) {
     std::vector<pid_t> children;
