@@ -300,7 +300,13 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     const PixelFontDocument& local = list_.fonts()[*index];
     const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
     // Later here: sent up. Of one second and not changed here: another device's edit, taken.
-    if (order == StateOrder::later) continue;
+    if (order == StateOrder::later) {
+      // Later by its date alone (a file another program wrote without a count): counted past the
+      // folder's copy before it goes, else each device that holds a higher count would take it
+      // for the earlier state, send its own over it, and the devices would never agree.
+      if (decoded.revision > 0 && local.revision <= decoded.revision) countPast(*index, decoded.revision, decoded.modifiedAt);
+      continue;
+    }
     // Last writer wins, but a state changed here is kept as a version first; without that version
     // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
     // next pass tries again.

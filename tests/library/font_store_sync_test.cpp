@@ -1856,6 +1856,48 @@ TEST(FontStoreSyncTest, ADeletionIsDatedWhenItWasMadeAndNeverBeforeTheSecondAfte
 // later than every state that device had seen of the font: it stays, reaches the other device,
 // and no "Before sync replaced it" version is kept and nothing is said of a newer copy. A file
 // that holds what the folder holds is no change at all: nothing is kept, said or sent.
+// A device whose memory of the folder is gone, and whose file a program that does not count wrote
+// after the folder's copy changed elsewhere: later by its date alone, its state goes up counted
+// past the folder's, and both devices end on it, the other's change kept there as a version. Sent
+// without a count, it came after the folder's copy by date and before it by count: among three
+// devices, each state then came after another, round in a circle, and the devices sent their
+// states over each other for good.
+TEST(FontStoreSyncTest, AStateLaterByItsDateAloneGoesUpCountedPastTheFolderCopy) {
+  TwoDevices devices(1.7e9);
+  const Uuid id = devices.shareNewFont();
+  devices.renameInTurns(4);
+  const PixelFontDocument shared = *devices.a.only();
+  devices.a.quit();
+  devices.now += 10;
+  devices.rename(devices.b, "Changed on B");
+  devices.pass(devices.b);
+  const std::int64_t changedOnB = devices.b.only()->revision;
+  ASSERT_GT(changedOnB, shared.revision);
+
+  fs::remove(devices.a.library / FontStore::reservedFileName);
+  devices.now += 10;
+  PixelFontDocument written = shared;
+  written.name = "Written without a count";
+  written.revision = 0;
+  written.modifiedAt = Date{devices.now};
+  const fs::path file = devices.a.library / (id.string() + ".json");
+  FileIO::writeAtomically(file, coding().encode(written));
+  devices.a.start();
+  driveUntilSettled(devices.scheduler);
+  for (int round = 0; round < 3; ++round) {
+    devices.now += 10;
+    devices.refreshBoth();
+  }
+
+  ASSERT_TRUE(devices.a.only());
+  ASSERT_TRUE(devices.b.only());
+  EXPECT_EQ(devices.a.only()->name, "Written without a count");
+  EXPECT_EQ(*devices.a.only(), *devices.b.only());
+  EXPECT_GT(devices.a.only()->revision, changedOnB);
+  EXPECT_EQ(coding().decode(syncFileText(file), "f"), *devices.a.only());
+  EXPECT_EQ(devices.b.noteNames(), std::vector<std::string>{"Changed on B"});
+}
+
 TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWhateverItsCount) {
   struct Case {
     const char* what;
