@@ -397,6 +397,47 @@ TEST(CanvasRepaint, AnEditOfOneCellRepaintsAroundItAndShowsWhatAWholeRepaintShow
   }
 }
 
+// The window resized after an edit (smaller, then larger) fits the grid at another scale: what
+// shows is the grid at its new size with the edited cells, not the picture kept of the old view,
+// and a further edit there repaints around its cell and shows what a whole repaint shows.
+TEST(CanvasRepaint, AResizeAfterAnEditShowsTheGridAtItsNewSize) {
+  StrokeWorld world;
+  world.inkBothSides();
+  QWidget* viewport = world.canvas->host()->viewport();
+  struct Step {
+    QSize window;
+    std::int64_t x, y;
+  };
+  const std::int64_t before = 6;
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, world.cellCentre(before, 6));
+  world.settle();
+  ASSERT_TRUE(world.font().glyph("a").isInk(before, 6));
+  for (const Step& step : {Step{QSize(900, 560), 7, 5}, Step{QSize(1400, 900), 8, 9}}) {
+    const double side = world.cellSide();
+    const int strokes = world.canvas->gridLinesStrokes();
+    world.view->resize(step.window);
+    world.settle();
+    ASSERT_NE(world.cellSide(), side) << step.window.width();
+    // Laid from a picture remade for the new size, and the same as the canvas drawn afresh.
+    EXPECT_GT(world.canvas->gridLinesStrokes(), strokes) << step.window.width();
+    const QImage resized = shownOnScreen(viewport);
+    EXPECT_LE(largestDifference(viewport->grab().toImage(), resized, 8, true), 1) << step.window.width();
+    EXPECT_NE(resized.pixelColor(world.cellCentre(before, 6)), resized.pixelColor(world.cellCentre(step.x, step.y)))
+        << "the edited cell shows as ink at the new size";
+
+    PaintRecorder recorder;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, world.cellCentre(step.x, step.y));
+    world.settle();
+    ASSERT_TRUE(world.font().glyph("a").isInk(step.x, step.y)) << step.x;
+    const QRegion repainted = recorder.painted[viewport];
+    EXPECT_TRUE(repainted.contains(world.cellCentre(step.x, step.y))) << step.x;
+    EXPECT_LE(repainted.boundingRect().width(), 3.5 * world.cellSide()) << step.x;
+    const QImage partly = shownOnScreen(viewport);
+    EXPECT_EQ(partly.pixelColor(world.cellCentre(step.x, step.y)), partly.pixelColor(world.cellCentre(before, 6))) << step.x;
+    EXPECT_LE(largestDifference(viewport->grab().toImage(), partly, 8, true), 1) << step.x;
+  }
+}
+
 // A sheet over the editor (the underlay picker) repaints the canvas's view beneath its backdrop,
 // and neither its coming nor its going draws the canvas again: the view shows its picture.
 TEST(CanvasRepaint, ASheetOverTheCanvasDrawsNoneOfIt) {
