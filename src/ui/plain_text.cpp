@@ -78,17 +78,22 @@ struct WrappedLines {
   std::vector<Known> known;
 };
 
-QHash<QString, WrappedLines>& sharedWrappedLines() {
-  static QHash<QString, WrappedLines> lines;
+struct WrappedKey {
+  QString text;
+  QFont font;
+  int dpi, flags;
+  bool operator==(const WrappedKey&) const = default;
+};
+
+size_t qHash(const WrappedKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font, key.dpi, key.flags); }
+
+QHash<WrappedKey, WrappedLines>& sharedWrappedLines() {
+  static QHash<WrappedKey, WrappedLines> lines;
   return lines;
 }
 
 constexpr qsizetype sharedTexts = 256;
 constexpr std::size_t sharedWidthsPerText = 24;
-
-QString wrappedKey(const QString& text, const QFont& font, int dpi, int flags) {
-  return font.toString() + u'\x1f' + QString::number(dpi) + u'\x1f' + QString::number(flags) + u'\x1f' + text;
-}
 
 }  // namespace
 
@@ -171,8 +176,8 @@ QRect MeasuredLabel::textBounds(Sizes& sizes, int width) const {
 // same text, font and flags where they answer the width; else laid out now and kept there.
 QRect MeasuredLabel::sharedBounds(int width) const {
   const QFontMetrics metrics = fontMetrics();
-  const QString key = wrappedKey(text(), font(), static_cast<int>(metrics.fontDpi()), flags());
-  QHash<QString, WrappedLines>& shared = sharedWrappedLines();
+  const WrappedKey key{text(), font(), static_cast<int>(metrics.fontDpi()), flags()};
+  QHash<WrappedKey, WrappedLines>& shared = sharedWrappedLines();
   auto found = shared.find(key);
   if (found != shared.end())
     for (const WrappedLines::Known& known : found->known)
