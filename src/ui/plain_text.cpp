@@ -1,5 +1,6 @@
 #include "ui/plain_text.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -63,6 +64,39 @@ struct MeasuredLabel::Sizes {
   std::vector<std::pair<int, int>> heights;  // width, height
 };
 
+namespace {
+
+// The lines of wrapped texts, shared by every label of the process: a text laid out once (ahead,
+// at rest, or by another label) is not laid out again at a width its lines are known for. Keyed
+// by the text, the font as its metrics see it and the flags; bounded, so that labels of ever new
+// texts (names, counts) cannot make it grow for good.
+struct WrappedLines {
+  struct Known {
+    int from, to;
+    QRect bounds;
+  };
+  std::vector<Known> known;
+};
+
+struct WrappedKey {
+  QString text;
+  QFont font;
+  int dpi, flags;
+  bool operator==(const WrappedKey&) const = default;
+};
+
+size_t qHash(const WrappedKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font, key.dpi, key.flags); }
+
+QHash<WrappedKey, WrappedLines>& sharedWrappedLines() {
+  static QHash<WrappedKey, WrappedLines> lines;
+  return lines;
+}
+
+constexpr qsizetype sharedTexts = 256;
+constexpr std::size_t sharedWidthsPerText = 24;
+
+}  // namespace
+
 MeasuredLabel::MeasuredLabel(QWidget* parent) : QLabel(parent) {}
 MeasuredLabel::~MeasuredLabel() = default;
 
@@ -102,7 +136,7 @@ MeasuredLabel::Sizes* MeasuredLabel::measured() const {
   if (sizes_ && sizes_->key == key) return sizes_.get();
   sizes_ = std::make_unique<Sizes>();
   sizes_->key = std::move(key);
-  sizes_->line = fontMetrics().boundingRect(0, 0, QWIDGETSIZE_MAX, 2000, flags(), text());
+  sizes_->line = sharedBounds(QWIDGETSIZE_MAX);
   sizes_->hint = sizeForWidth(*sizes_, -1);
   if (!wordWrap()) {
     // Unwrapped, the text's bounds are the same whatever the width.
@@ -132,10 +166,47 @@ QRect MeasuredLabel::textBounds(Sizes& sizes, int width) const {
   if (!wordWrap() || sizes.line.width() <= width) return sizes.line;
   for (const Sizes::Wrapped& known : sizes.wrapped)
     if (known.from <= width && width <= known.to) return known.bounds;
-  const QRect bounds = fontMetrics().boundingRect(0, 0, width, 2000, flags(), text());
+  const QRect bounds = sharedBounds(width);
   if (sizes.wrapped.size() == 8) sizes.wrapped.erase(sizes.wrapped.begin());
   sizes.wrapped.push_back({std::min(bounds.width(), width), width, bounds});
   return bounds;
+}
+
+// The text's bounds wrapped at `width`, from the lines any label of the process laid out for the
+// same text, font and flags where they answer the width; else laid out now and kept there.
+QRect MeasuredLabel::sharedBounds(int width) const {
+  const QFontMetrics metrics = fontMetrics();
+  const WrappedKey key{text(), font(), static_cast<int>(metrics.fontDpi()), flags()};
+  QHash<WrappedKey, WrappedLines>& shared = sharedWrappedLines();
+  auto found = shared.find(key);
+  if (found != shared.end())
+    for (const WrappedLines::Known& known : found->known)
+      if (known.from <= width && width <= known.to) return known.bounds;
+  const QRect bounds = metrics.boundingRect(0, 0, width, 2000, flags(), text());
+  if (found == shared.end()) {
+    if (shared.size() >= sharedTexts) shared.clear();
+    found = shared.insert(key, WrappedLines{});
+  }
+  if (found->known.size() == sharedWidthsPerText) found->known.erase(found->known.begin());
+  found->known.push_back({std::min(bounds.width(), width), width, bounds});
+  return bounds;
+}
+
+void MeasuredLabel::prepareWrapped(const QString& text, const QFont& font, int narrowest, int widest) {
+  MeasuredLabel label;
+  showAsPlainText(&label);
+  label.setText(text);
+  label.setWordWrap(true);
+  label.setFont(font);
+  Sizes* sizes = label.measured();
+  if (!sizes) return;
+  label.minimumSizeHint();
+  // Each width laid out answers every width down to that of its widest line: the next one to lay
+  // out is just narrower.
+  for (int width = widest; width >= narrowest;) {
+    const QRect bounds = label.textBounds(*sizes, width);
+    width = std::min(width, bounds.width()) - 1;
+  }
 }
 
 // The label's size when `width` wide (-1: the width it would choose), as Qt's label works it out.

@@ -48,6 +48,12 @@ class MeasuredLabel : public QLabel {
   QSize minimumSizeHint() const override;
   int heightForWidth(int width) const override;
 
+  // Lays out, ahead of any label that shows it, the text in the font wrapped at every width from
+  // `widest` down to `narrowest`, and at the widths its size hints ask: a word-wrapped label of
+  // that text and font, shown later, finds its lines already laid out at those widths (the
+  // layouts are kept for the whole process, for the few texts that are prepared or shown).
+  static void prepareWrapped(const QString& text, const QFont& font, int narrowest, int widest);
+
  private:
   struct Key;
   struct Sizes;
@@ -55,6 +61,7 @@ class MeasuredLabel : public QLabel {
   Sizes* measured() const;
   int flags() const;
   QRect textBounds(Sizes& sizes, int width) const;
+  QRect sharedBounds(int width) const;
   QSize sizeForWidth(Sizes& sizes, int width) const;
 
   mutable std::unique_ptr<Sizes> sizes_;

@@ -341,6 +341,31 @@ TEST(FormKitTest, ALabelsSizesAreThoseOfQtsLabel) {
   }
 }
 
+// A text laid out ahead at a range of widths gives a label shown later the heights Qt's own label
+// finds, inside the range and outside it.
+TEST(FormKitTest, ATextLaidOutAheadGivesTheHeightsOfQtsLabel) {
+  const QString sentence = QStringLiteral("Laid out ahead: a few words that wrap at every width of a narrow column, some longer than others.");
+  QFont font;
+  font.setPixelSize(13);
+  MeasuredLabel::prepareWrapped(sentence, font, 60, 260);
+  QFont other = font;
+  other.setPixelSize(17);
+  for (const QFont& shown : {font, other}) {
+    const std::unique_ptr<QLabel> ours(plainLabel(sentence));
+    QLabel theirs;
+    showAsPlainText(&theirs);
+    theirs.setText(sentence);
+    for (QLabel* label : {ours.get(), &theirs}) {
+      label->setWordWrap(true);
+      label->setFont(shown);
+    }
+    EXPECT_EQ(ours->sizeHint(), theirs.sizeHint()) << shown.pixelSize();
+    EXPECT_EQ(ours->minimumSizeHint(), theirs.minimumSizeHint()) << shown.pixelSize();
+    for (const int width : {261, 260, 259, 200, 151, 150, 149, 100, 61, 60, 59, 30, 0})
+      EXPECT_EQ(ours->heightForWidth(width), theirs.heightForWidth(width)) << shown.pixelSize() << " at " << width;
+  }
+}
+
 TEST(FormKitTest, AScrollingFormsBarPlacesItsTitleAndButtonsAndRunsThem) {
   struct Case {
     const char* what;

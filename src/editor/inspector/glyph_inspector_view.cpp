@@ -110,6 +110,26 @@ QPushButton* destructiveButton(const QString& title, QWidget* parent) {
   return button;
 }
 
+// The panel's fixed paragraphs, which its first showing lays out (prepareAhead does it ahead).
+QString canvasViewNote() { return QStringLiteral("Only differs when glyph corners are set in Font Settings."); }
+QString underlayNote() {
+  return QStringLiteral("Another letter of this font, shown faintly behind this one \u2014 an o under the e. It stays out of the font.");
+}
+QString placeImageNote() {
+  return QStringLiteral("A photo or logo, shown faintly under the grid \u2014 for tracing. It stays out of the font and out of the file.");
+}
+QString spacingNote() {
+  return QStringLiteral(
+      "The advance is the ink plus these two margins and the spacing for all glyphs \u2014 the grid does not enter it. Widening the "
+      "grid to fit an M costs a narrow letter nothing. Minus pulls the neighbours closer, plus pushes them away, everywhere the "
+      "character appears.");
+}
+QString monospaceNote() {
+  return QStringLiteral(
+      "Every glyph has the same advance, and the ink sits centred in it. Where an odd column is left over it falls to the right; "
+      "nudge it back by whole cells here.");
+}
+
 }  // namespace
 
 GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* parent) : QWidget(parent), session_(session) {
@@ -165,6 +185,17 @@ StepsAhead GlyphInspectorView::prepareAhead(double pixelRatio) {
                                       studioFont(TextStyle::caption), studioFont(14, QFont::DemiBold), studioFont(13),
                                       studioFont(13, QFont::Medium), InspectorTile::titleFont()},
                                      pixelRatio);
+  // The paragraphs' lines, at every width the column's text can have: a step for each text.
+  constexpr int narrowest = 150;
+  const auto wrapped = [&steps](QString text, TextStyle style) {
+    steps.push_back([text = std::move(text), style] { MeasuredLabel::prepareWrapped(text, studioFont(style), narrowest, columnWidth); });
+  };
+  for (const EditorTool tool : allEditorTools) wrapped(toQString(GlyphInspectorModel::toolHelpText(tool)), TextStyle::callout);
+  wrapped(canvasViewNote(), TextStyle::caption);
+  wrapped(underlayNote(), TextStyle::caption);
+  wrapped(placeImageNote(), TextStyle::caption);
+  wrapped(spacingNote(), TextStyle::footnote);
+  wrapped(monospaceNote(), TextStyle::footnote);
   steps.push_back([pixelRatio] {
     for (const GlyphInspectorModel::Tile& tile : GlyphInspectorModel().glyphTiles()) InspectorTile::prepareSymbol(tile.symbol, pixelRatio);
   });
@@ -433,7 +464,7 @@ QWidget* GlyphInspectorView::buildContextSection() {
   view->setObjectName(QStringLiteral("context.canvasView"));
   view->setAccessibleName(QStringLiteral("Canvas view"));
   stack->addWidget(view);
-  auto* note = paragraph(QStringLiteral("Only differs when glyph corners are set in Font Settings."), TextStyle::caption, viewRow);
+  auto* note = paragraph(canvasViewNote(), TextStyle::caption, viewRow);
   note->setObjectName(QStringLiteral("context.canvasViewNote"));
   stack->addWidget(note);
   connect(view, &InspectorSegmentedControl::currentIndexChanged, this,
@@ -540,8 +571,7 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
     followIcon(choose, "square.2.layers.3d.bottom.filled", StudioForeground::primary);
     connect(choose, &QPushButton::clicked, this, [this] { perform(Kind::chooseUnderlay); });
     section->addRow(choose);
-    section->addRow(paragraph(QStringLiteral("Another letter of this font, shown faintly behind this one \u2014 an o under the e. It "
-                                             "stays out of the font."),
+    section->addRow(paragraph(underlayNote(),
                               TextStyle::caption, section));
   }
 
@@ -555,8 +585,7 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
     followIcon(place, "photo", StudioForeground::primary);
     connect(place, &QPushButton::clicked, this, openImporter);
     section->addRow(place);
-    section->addRow(paragraph(QStringLiteral("A photo or logo, shown faintly under the grid \u2014 for tracing. It stays out of the font "
-                                             "and out of the file."),
+    section->addRow(paragraph(placeImageNote(),
                               TextStyle::caption, section));
     return section;
   }
@@ -705,9 +734,7 @@ QWidget* GlyphInspectorView::buildPathsSection() {
 QWidget* GlyphInspectorView::buildSpacingSection() {
   auto* section = new FormSection(
       QStringLiteral("Spacing"),
-      QStringLiteral("The advance is the ink plus these two margins and the spacing for all glyphs \u2014 the grid does not enter it. "
-                     "Widening the grid to fit an M costs a narrow letter nothing. Minus pulls the neighbours closer, plus pushes them "
-                     "away, everywhere the character appears."));
+      spacingNote());
   section->setObjectName(QStringLiteral("section.spacing"));
 
   auto* readout = new QWidget(section);
@@ -766,8 +793,7 @@ QWidget* GlyphInspectorView::buildSpacingSection() {
 
 QWidget* GlyphInspectorView::buildMonospaceSection() {
   auto* section = new FormSection(QStringLiteral("Monospace"),
-                                  QStringLiteral("Every glyph has the same advance, and the ink sits centred in it. Where an odd column is "
-                                                 "left over it falls to the right; nudge it back by whole cells here."));
+                                  monospaceNote());
   section->setObjectName(QStringLiteral("section.monospace"));
   if (section->footerLabel()) setSecondary(section->footerLabel());
   auto* nudge = new FormStepper(
