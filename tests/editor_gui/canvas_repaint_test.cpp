@@ -359,6 +359,24 @@ int largestDifference(const QImage& a, const QImage& b, int band, bool opaqueOnl
   return largest;
 }
 
+// Inks the cell by a click, committed to the font as every edit is: only that cell and the
+// neighbours it touches are repainted, and what the window then shows (`shown`) is what the canvas
+// draws afresh (grab() draws it anew); where lines cross, a pixel may differ by one level of a
+// channel, as the lines laid from their pictures blend in another order than stroked straight.
+void inkOneCell(StrokeWorld& world, std::int64_t x, std::int64_t y, QImage& shown) {
+  QWidget* viewport = world.canvas->host()->viewport();
+  PaintRecorder recorder;
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, world.cellCentre(x, y));
+  world.settle();
+  ASSERT_TRUE(world.font().glyph("a").isInk(x, y)) << x;
+  const QRegion repainted = recorder.painted[viewport];
+  EXPECT_TRUE(repainted.contains(world.cellCentre(x, y))) << x;
+  EXPECT_LE(repainted.boundingRect().width(), 3.5 * world.cellSide()) << x;
+  EXPECT_LE(repainted.boundingRect().height(), 3.5 * world.cellSide()) << x;
+  shown = shownOnScreen(viewport);
+  EXPECT_LE(largestDifference(viewport->grab().toImage(), shown, 8, true), 1) << x;
+}
+
 // A click that inks one cell, committed to the font as every edit is, repaints that cell and the
 // neighbours it touches, not the canvas; what the window then shows is what the canvas draws afresh
 // and what a whole repaint shows: at the first zoom, zoomed in, and zoomed in twice and scrolled.
@@ -376,20 +394,9 @@ TEST(CanvasRepaint, AnEditOfOneCellRepaintsAroundItAndShowsWhatAWholeRepaintShow
     for (int i = 0; i < step.zoomIns; ++i) QTest::mouseClick(world.view->canvasSide()->dockRow()->zoomInButton(), Qt::LeftButton);
     for (int i = 0; i > step.scrollNotches; --i) test_support::wheelNotch(viewport, -1);
     world.settle();
-    PaintRecorder recorder;
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, world.cellCentre(step.x, step.y));
-    world.settle();
-    ASSERT_TRUE(world.font().glyph("a").isInk(step.x, step.y)) << step.x;
-
-    const QRegion repainted = recorder.painted[viewport];
-    EXPECT_TRUE(repainted.contains(world.cellCentre(step.x, step.y))) << step.x;
-    EXPECT_LE(repainted.boundingRect().width(), 3.5 * world.cellSide()) << step.x;
-    EXPECT_LE(repainted.boundingRect().height(), 3.5 * world.cellSide()) << step.x;
-    // What the window shows is what the canvas draws afresh (grab() draws it anew), and what a
-    // whole repaint shows; where lines cross, a pixel may differ by one level of a channel, as
-    // the lines laid from their pictures blend in another order than stroked straight.
-    const QImage partly = shownOnScreen(viewport);
-    EXPECT_LE(largestDifference(viewport->grab().toImage(), partly, 8, true), 1) << step.x;
+    QImage partly;
+    ASSERT_NO_FATAL_FAILURE(inkOneCell(world, step.x, step.y, partly));
+    // And what a whole repaint shows.
     QEvent restyled(QEvent::StyleChange);
     QApplication::sendEvent(world.canvas, &restyled);
     world.settle();
@@ -425,16 +432,9 @@ TEST(CanvasRepaint, AResizeAfterAnEditShowsTheGridAtItsNewSize) {
     EXPECT_NE(resized.pixelColor(world.cellCentre(before, 6)), resized.pixelColor(world.cellCentre(step.x, step.y)))
         << "the edited cell shows as ink at the new size";
 
-    PaintRecorder recorder;
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, world.cellCentre(step.x, step.y));
-    world.settle();
-    ASSERT_TRUE(world.font().glyph("a").isInk(step.x, step.y)) << step.x;
-    const QRegion repainted = recorder.painted[viewport];
-    EXPECT_TRUE(repainted.contains(world.cellCentre(step.x, step.y))) << step.x;
-    EXPECT_LE(repainted.boundingRect().width(), 3.5 * world.cellSide()) << step.x;
-    const QImage partly = shownOnScreen(viewport);
+    QImage partly;
+    ASSERT_NO_FATAL_FAILURE(inkOneCell(world, step.x, step.y, partly));
     EXPECT_EQ(partly.pixelColor(world.cellCentre(step.x, step.y)), partly.pixelColor(world.cellCentre(before, 6))) << step.x;
-    EXPECT_LE(largestDifference(viewport->grab().toImage(), partly, 8, true), 1) << step.x;
   }
 }
 
