@@ -762,6 +762,40 @@ TEST(FontDetailView, APageIsMadeWhileThePointerOrTheKeyboardRestsOnItsTab) {
   EXPECT_EQ(view.model().inspector(), Tab::export_);
 }
 
+// The export page the home page makes while the user rests opens with its tab; a font changed after
+// it was made opens on a page made then, showing the change.
+TEST(FontDetailView, TheExportPageMadeAtRestOpensOnTheFontAsItIsThen) {
+  for (const bool editedAfter : {false, true}) {
+    SCOPED_TRACE(editedAfter ? "edited after it was made" : "unchanged");
+    MotionSetting motion(true);
+    Shown shown(false);
+    FontDetailView& view = *shown.view;
+    std::vector<std::string> madeFor;  // the name of the font each page was made with
+    view.setInspectorPageFactory(Tab::export_, [&madeFor](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+      madeFor.push_back(context.document.name);
+      auto* page = new QWidget(parent);
+      auto* layout = new QVBoxLayout(page);
+      layout->addWidget(new QLabel(QString::fromStdString(context.document.name), page));
+      return FontDetailView::InspectorPage{page, {}};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.preparedInspectorTab() == std::optional<Tab>(Tab::export_); }, 20000))
+        << "no page made at rest";
+    QPointer<QWidget> made = view.preparedInspectorPage();
+    ASSERT_EQ(madeFor.size(), 1U);
+    EXPECT_FALSE(made->isVisible());
+    EXPECT_FALSE(test_support::accessibleFromApplication(made));
+    if (editedAfter) {
+      shown.world.edit([](PixelFontDocument& font) { font.name = "Renamed"; });
+      QApplication::processEvents();
+    }
+    shown.clickTab(Tab::export_);
+    EXPECT_EQ(view.inspectorContent() == made.data(), !editedAfter);
+    EXPECT_EQ(madeFor.size(), editedAfter ? 2U : 1U);
+    EXPECT_EQ(madeFor.back() == "Renamed", editedAfter);
+    if (editedAfter) EXPECT_TRUE(made.isNull()) << "the page made before the change was kept";
+  }
+}
+
 TEST(FontDetailView, EverySymbolTheScreenNamesResolves) {
   FontDetailWorld world;
   world.draw("A");

@@ -180,6 +180,9 @@ FontDetailView::FontDetailView(FontStore& store, FontBinding font, CommandPalett
   }};
   for (auto& step : SpecimenView::prepareAhead([&d] { return d.specimenAhead_.data(); })) specimenAhead.push_back(std::move(step));
   runOnceAtRest(this, std::move(specimenAhead));
+  // The export tab's page, the heaviest of the inspector's to open, made and drawn once the user
+  // rests on the home page; the click shows it.
+  runOnceAtRest(this, d.dock_->preparePageAhead(FontInspectorTab::export_));
   d.refreshFromDocument(d.shown_);
   connect(&store, &FontStore::fontsChanged, this, [&d](const FontChange& change) { d.documentChanged(change); });
   d.registration_ = std::make_unique<PaletteRegistration<std::string>>(*d.home_, palette, std::string(FontDetailModel::scopeId),

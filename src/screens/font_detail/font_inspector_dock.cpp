@@ -411,7 +411,12 @@ void FontInspectorDock::showPage(FontInspectorTab tab) {
 }
 
 void FontInspectorDock::preparePage(FontInspectorTab tab) {
-  if (model_.inspector() == tab || preparedTab_ == tab || !body_->isVisible()) return;
+  if (!makePreparedPage(tab)) return;
+  drawPreparedPage(tab, {});
+}
+
+bool FontInspectorDock::makePreparedPage(FontInspectorTab tab) {
+  if (model_.inspector() == tab || preparedTab_ == tab || !body_ || !body_->isVisible()) return false;
   dropPreparedPage();
   if (!preparedHolder_) {
     // Inside the window, so that the page is laid out and drawn as a part of it: a page that was a
@@ -423,12 +428,40 @@ void FontInspectorDock::preparePage(FontInspectorTab tab) {
   Page page = makePage(tab);
   page.widget->setParent(preparedHolder_);
   page.widget->resize(InspectorColumn::contentSize(body_->size()));
-  drawSymbolsAhead(page.widget);
-  QImage scratch = wholePageImage(page.widget->size() * body_->devicePixelRatioF(), body_->devicePixelRatioF());
-  page.widget->render(&scratch, QPoint(), QRegion(), QWidget::DrawChildren);
   preparedTab_ = tab;
   preparedPage_ = page.widget;
   preparedDocumentChanged_ = std::move(page.documentChanged);
+  return true;
+}
+
+void FontInspectorDock::drawPreparedPage(FontInspectorTab tab, const QRegion& part) {
+  if (preparedTab_ != tab || !preparedPage_ || !body_->isVisible()) return;
+  QWidget* page = preparedPage_.data();
+  // The window may have changed size since the page was made: it is drawn at the size it opens at.
+  page->resize(InspectorColumn::contentSize(body_->size()));
+  drawSymbolsAhead(page);
+  const double ratio = body_->devicePixelRatioF();
+  QImage scratch = wholePageImage(page->size() * ratio, ratio);
+  page->render(&scratch, QPoint(), part, QWidget::DrawChildren);
+}
+
+StepsAhead FontInspectorDock::preparePageAhead(FontInspectorTab tab) {
+  StepsAhead steps{[this, tab] { makePreparedPage(tab); }};
+  // Drawn a band at a time, each band a step of its own: the first drawing of the page's text
+  // (its shaping, its glyphs) is most of the page's cost, too long for one step.
+  constexpr int bands = 4;
+  for (int band = 0; band < bands; ++band) {
+    steps.push_back([this, tab, band] {
+      if (!preparedPage_ || !body_->isVisible()) return;
+      const int height = InspectorColumn::contentSize(body_->size()).height();
+      const int top = height * band / bands;
+      drawPreparedPage(tab, QRegion(0, top, preparedPage_->width(), height * (band + 1) / bands - top));
+    });
+  }
+  // The findings come from the pool's threads after the page is made, and move what is below
+  // them: the page is laid out and drawn once more as it then is.
+  steps.push_back([this, tab] { drawPreparedPage(tab, {}); });
+  return steps;
 }
 
 void FontInspectorDock::dropPreparedPage() {

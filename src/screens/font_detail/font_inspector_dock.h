@@ -13,8 +13,10 @@
 #include "library/font_store_values.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_inspector_tab.h"
+#include "ui/at_rest.h"
 
 class QAction;
+class QRegion;
 class QActionGroup;
 class QScrollArea;
 class QTimer;
@@ -73,6 +75,10 @@ class FontInspectorDock : public QObject {
   // The shown font changed: the open page hears of it, a page made ahead goes.
   void documentChanged(const PixelFontDocument& font);
   void dropPreparedPage();
+  // The tab's page made and drawn once off screen while the user rests, in short steps, as a rest
+  // on its button makes it: the click then only shows it. A page made ahead goes when the font
+  // changes, and then the click makes the page of the font as it is.
+  StepsAhead preparePageAhead(FontInspectorTab tab);
   // Gives the keyboard to the open panel's first control.
   void focusFirstControl();
 
@@ -98,6 +104,10 @@ class FontInspectorDock : public QObject {
   // first drawing (the style's and the text's caches, the symbols) cost more than the slide that
   // shows it, and the click then only shows it.
   void preparePage(FontInspectorTab tab);
+  // The two halves of that: the page made, at the size it opens at, and a part of it drawn (an
+  // empty region: all of it).
+  bool makePreparedPage(FontInspectorTab tab);
+  void drawPreparedPage(FontInspectorTab tab, const QRegion& part);
 
   FontDetailModel& model_;
   FontBinding font_;
