@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <thread>
 
 #include "editor/screen/canvas_notice_timer.h"
 #include "editor/screen/glyph_list_model.h"
 #include "editor/screen/glyph_navigation.h"
 #include "editor_test_support.h"
+#include "model/character_sections_memo.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -153,6 +155,28 @@ TEST(GlyphListModel, QueriesAndReturn) {
   EXPECT_TRUE(GlyphListModel::sections(font, " ")->empty());
 }
 
+// The glyph list's query as testing every character of the font's sections finds it.
+std::vector<PixelFontDocument::Section> testingEach(const PixelFontDocument& font, const std::string& query) {
+  std::vector<PixelFontDocument::Section> shown;
+  const QString needle = QString::fromStdString(query);
+  for (const PixelFontDocument::Section& section : font.characterSections()) {
+    PixelFontDocument::Section kept{section.title, {}};
+    for (const std::string& c : section.characters)
+      if (query.empty() || QString::fromStdString(c).contains(needle, Qt::CaseInsensitive)) kept.characters.push_back(c);
+    if (!kept.characters.empty()) shown.push_back(std::move(kept));
+  }
+  return shown;
+}
+
+// Queries for the index: none, one character, letter case, cases that fold apart from their look,
+// combining marks, characters outside the basic plane, several characters, a code point's name.
+const std::vector<std::string> indexQueries = {
+    "",        "a",          "A",          "k",      "K",      "\u212A", "s",       "S",      "\u017F", "\u00DF",
+    "ss",      "\u1E9E",     "i",          "I",      "\u0130", "\u0131", "\u03C3",  "\u03C2", "\u03A3", "\u03C9",
+    "\u2126",  "\U00010400", "\U00010428", "e",      "E",      "\u0301", "e\u0301", "\u00E9", "\u00C9", "\u00E5",
+    "a\u030A", "fi",         "\uFB01",     "\u01C4", "\u01C6", "x",      "xi",      "\u0308", "\u4E00", "\u4E00\u4E01",
+    "\u4FFF",  "U+4E00",     "\U0001F600", " ",      "ab"};
+
 // A query tests only the characters its index finds: over characters of many chunks (most of them
 // far from the query in the code space), with letter cases that fold apart from their look
 // (Kelvin, long s, sharp s, dotted and dotless i, final sigma, Deseret), combining marks and keys
@@ -166,29 +190,40 @@ TEST(GlyphListModel, TheIndexShowsWhatTestingEveryCharacterShows) {
     font.glyphs[key] = ink;
   font.customCharacters = "\u00E9\u00E9K\u0301x\u0308";
   font.enabledCharacterSets.insert("greek");
-  const auto testingEach = [&font](const std::string& query) {
-    std::vector<PixelFontDocument::Section> shown;
-    const QString needle = QString::fromStdString(query);
-    for (const PixelFontDocument::Section& section : font.characterSections()) {
-      PixelFontDocument::Section kept{section.title, {}};
-      for (const std::string& c : section.characters)
-        if (query.empty() || QString::fromStdString(c).contains(needle, Qt::CaseInsensitive)) kept.characters.push_back(c);
-      if (!kept.characters.empty()) shown.push_back(std::move(kept));
-    }
-    return shown;
-  };
-  for (const std::string query :
-       {"", "a", "A", "k", "K", "\u212A", "s", "S", "\u017F", "\u00DF", "ss", "\u1E9E", "i", "I", "\u0130", "\u0131", "\u03C3", "\u03C2",
-        "\u03A3", "\u03C9", "\u2126", "\U00010400", "\U00010428", "e", "E", "\u0301", "e\u0301", "\u00E9", "\u00C9", "\u00E5", "a\u030A",
-        "fi", "\uFB01", "\u01C4", "\u01C6", "x", "xi", "\u0308", "\u4E00", "\u4E00\u4E01", "\u4FFF", "U+4E00", "\U0001F600", " ", "ab"}) {
+  for (const std::string& query : indexQueries) {
     SCOPED_TRACE(query);
-    EXPECT_EQ(*GlyphListModel::sections(font, query), testingEach(query));
+    EXPECT_EQ(*GlyphListModel::sections(font, query), testingEach(font, query));
   }
   // A change copies one chunk of the lists: the index answers for the new state as well.
   PixelFontDocument cleared = font;
   cleared.setGlyph(PixelGrid(8, 10), "\u4E10");
   EXPECT_TRUE(GlyphListModel::sections(cleared, "\u4E10")->empty());
   EXPECT_EQ(GlyphListModel::sections(font, "\u4E10")->size(), 1u);
+}
+
+// The index made ahead on another thread, while queries run on this one and reach its chunks
+// before it or meanwhile, answers each query as testing every character does.
+TEST(GlyphListModel, AnIndexPreparedOnAnotherThreadShowsWhatTestingEveryCharacterShows) {
+  PixelFontDocument font("Prepared probe", 8, 10, 2);
+  const PixelGrid ink = gridFromRows(8, 10, {"#"});
+  for (char32_t scalar = 0x3400; scalar < 0x3400 + 3000; ++scalar) font.setGlyph(ink, Unicode::fromScalar(scalar));
+  for (const char* key : {"\u212A", "\u017F", "\u00DF", "\u0130", "\u03A3", "\U00010400", "e\u0301", "\u00C5", "x"}) font.glyphs[key] = ink;
+  std::vector<std::vector<PixelFontDocument::Section>> expected;
+  for (const std::string& query : indexQueries) expected.push_back(testingEach(font, query));
+
+  const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
+  std::thread ahead([sections] { GlyphListModel::prepareQueries(*sections); });
+  for (std::size_t i = 0; i < indexQueries.size(); ++i) {
+    SCOPED_TRACE(indexQueries[i]);
+    EXPECT_EQ(*GlyphListModel::sections(font, indexQueries[i]), expected[i]);
+  }
+  ahead.join();
+  // Made twice, or after every query, it is the same index.
+  GlyphListModel::prepareQueries(*sections);
+  for (std::size_t i = 0; i < indexQueries.size(); ++i) {
+    SCOPED_TRACE(indexQueries[i]);
+    EXPECT_EQ(*GlyphListModel::sections(font, indexQueries[i]), expected[i]);
+  }
 }
 
 TEST(GlyphListModel, DrawnTilesLookAtUprightGlyphsOnly) {

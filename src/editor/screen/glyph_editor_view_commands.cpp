@@ -14,7 +14,9 @@
 #include "editor/screen/editor_screen_texts.h"
 #include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view_parts.h"
+#include "editor/screen/glyph_list_model.h"
 #include "editor/screen/glyph_list_popover.h"
+#include "model/character_sections_memo.h"
 #include "ui/announcement.h"
 #include "ui/command_table.h"
 #include "ui/form_kit.h"
@@ -101,6 +103,12 @@ void GlyphEditorView::Parts::jumpToCharacter(const std::string& character) {
 
 void GlyphEditorView::Parts::openGlyphList() {
   if (glyphList) return;
+  // The query's index over the font's characters, made on another thread while the list opens
+  // and the user reads it: the first key typed then tests only the characters the index finds,
+  // instead of indexing tens of thousands first.
+  services.scheduler.runInBackground(
+      session->lifetime(), [sections = CharacterSections::of(session->font())] { GlyphListModel::prepareQueries(*sections); },
+      [](const BackgroundResult<void>&) {});
   auto* list = new GlyphListPopover(
       session->font(), session->state().character, [this](const std::string& c) { jumpToCharacter(c); }, &view);
   glyphList = list;

@@ -81,6 +81,12 @@ std::unique_ptr<FoldedChunk> foldChunk(const std::vector<std::string>& character
   return folded;
 }
 
+// The one way every chunk's index is made: a chunk holds one kind of memo, whoever asks first.
+const FoldedChunk& foldedChunk(const CharacterList& list, std::size_t chunk) {
+  static const std::function<std::unique_ptr<FoldedChunk>(const std::vector<std::string>&)> make = foldChunk;
+  return list.chunkMemo(chunk, make);
+}
+
 // Whether the character holds the query, as the list has always compared them.
 bool contains(const std::string& character, const QString& needle) {
   return QString::fromStdString(character).contains(needle, Qt::CaseInsensitive);
@@ -111,10 +117,9 @@ Shown sections(const PixelFontDocument& font, const std::string& query) {
   // A character holds the query only where one of its scalars folds as the query's first one does.
   const std::vector<char32_t> queried = Unicode::scalars(query);
   const char32_t first = QChar::toCaseFolded(queried.front());
-  const std::function<std::unique_ptr<FoldedChunk>(const std::vector<std::string>&)> make = foldChunk;
   return kept(*shared, [&](const CharacterList& from, CharacterList& to) {
     for (std::size_t c = 0; c < from.chunkCount(); ++c) {
-      const FoldedChunk& folded = from.chunkMemo(c, make);
+      const FoldedChunk& folded = foldedChunk(from, c);
       if (first < folded.least || first > folded.greatest) continue;
       const std::vector<std::string>& characters = from.chunk(c);
       std::uint32_t begin = 0;
@@ -125,6 +130,11 @@ Shown sections(const PixelFontDocument& font, const std::string& query) {
       }
     }
   });
+}
+
+void prepareQueries(const CharacterSections& sections) {
+  for (const PixelFontDocument::Section& section : sections.sections())
+    for (std::size_t c = 0; c < section.characters.chunkCount(); ++c) foldedChunk(section.characters, c);
 }
 
 bool isDrawn(const PixelFontDocument& font, const std::string& character) {
