@@ -1294,6 +1294,15 @@ struct TwoDevices {
     device.store->refresh();
     driveUntilSettled(scheduler);
   }
+  // Starts the device's app again, then both devices pass `rounds` times, ten seconds apart.
+  void startAndPass(Device& device, int rounds) {
+    device.start();
+    driveUntilSettled(scheduler);
+    for (int round = 0; round < rounds; ++round) {
+      now += 10;
+      refreshBoth();
+    }
+  }
   // A font made on A, sent, and taken by B.
   Uuid shareNewFont() {
     const Uuid id = a.store->createFont("Alpha", 8, 11, 2).id;
@@ -1633,12 +1642,7 @@ TEST(FontStoreSyncTest, AWaitingDeletionKeepsTheStateItDeletesAcrossARestart) {
     devices.now += 60;
     devices.rename(devices.b, "Edited on B");
     devices.now += 60;
-    devices.a.start();
-    driveUntilSettled(devices.scheduler);
-    for (int round = 0; round < 2; ++round) {
-      devices.now += 10;
-      devices.refreshBoth();
-    }
+    devices.startAndPass(devices.a, 2);
     for (Device* device : {&devices.a, &devices.b}) {
       ASSERT_TRUE(device->store->fontWithID(id));
       EXPECT_EQ(device->store->fontWithID(id)->name, "Edited on B");
@@ -1882,12 +1886,7 @@ TEST(FontStoreSyncTest, AStateLaterByItsDateAloneGoesUpCountedPastTheFolderCopy)
   written.modifiedAt = Date{devices.now};
   const fs::path file = devices.a.library / (id.string() + ".json");
   FileIO::writeAtomically(file, coding().encode(written));
-  devices.a.start();
-  driveUntilSettled(devices.scheduler);
-  for (int round = 0; round < 3; ++round) {
-    devices.now += 10;
-    devices.refreshBoth();
-  }
+  devices.startAndPass(devices.a, 3);
 
   ASSERT_TRUE(devices.a.only());
   ASSERT_TRUE(devices.b.only());
@@ -2062,12 +2061,7 @@ TEST(FontStoreSyncTest, AChangeMadeAfterAKillAsAStateWasExchangedIsLaterThanThat
       written.revision = 0;
       written.modifiedAt = Date{devices.now - 3600};
       FileIO::writeAtomically(file, coding().encode(written));
-      devices.a.start();
-      driveUntilSettled(devices.scheduler);
-      for (int round = 0; round < 2; ++round) {
-        devices.now += 10;
-        devices.refreshBoth();
-      }
+      devices.startAndPass(devices.a, 2);
 
       ASSERT_TRUE(devices.a.only());
       ASSERT_TRUE(devices.b.only());
