@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "ui/accessibility_hidden.h"
@@ -169,9 +170,24 @@ class FocusRingWidget final : public QWidget {
                             QImage::Format_ARGB32_Premultiplied);
         images_[i].setDevicePixelRatio(ratio);
         images_[i].fill(Qt::transparent);
-        QPainter stroked(&images_[i]);
-        stroked.translate(-strips[i].topLeft());
-        paintFocusRing(stroked, inner_, innerRadius_, palette);
+        if (i < 2 || whole) {
+          QPainter stroked(&images_[i]);
+          stroked.translate(-strips[i].topLeft());
+          paintFocusRing(stroked, inner_, innerRadius_, palette);
+          continue;
+        }
+        // Between the corners every row of a side is the same (the ring's straight edge): the
+        // rasteriser would walk the whole side row by row, so one row is stroked and copied.
+        QImage row(images_[i].width(), 1, QImage::Format_ARGB32_Premultiplied);
+        row.setDevicePixelRatio(ratio);
+        row.fill(Qt::transparent);
+        {
+          QPainter stroked(&row);
+          stroked.translate(-strips[i].topLeft());
+          paintFocusRing(stroked, inner_, innerRadius_, palette);
+        }
+        const auto bytes = static_cast<std::size_t>(row.bytesPerLine());
+        for (int y = 0; y < images_[i].height(); ++y) std::memcpy(images_[i].scanLine(y), row.constScanLine(0), bytes);
       }
       paintedStrips_ = strips;
       paintedRatio_ = ratio;
