@@ -4,11 +4,13 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "editor/chrome/editor_tool_icon.h"
 #include "ui/studio_colors.h"
@@ -108,10 +110,44 @@ void InspectorTile::paintEvent(QPaintEvent*) {
     painter.translate(-centre);
   }
   const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-  QPainterPath shape;
-  shape.addRoundedRect(box, tileRadius, tileRadius);
-  painter.fillPath(shape, studioPrimary(palette(), between(0.045, 0.105)));
-  painter.strokePath(shape, QPen(studioPrimary(palette(), between(0.055, 0.1)), 0.5));
+  const QColor fill = studioPrimary(palette(), between(0.045, 0.105));
+  const QColor edge = studioPrimary(palette(), between(0.055, 0.1));
+  const auto drawShape = [&](QPainter& on) {
+    QPainterPath shape;
+    shape.addRoundedRect(box, tileRadius, tileRadius);
+    on.fillPath(shape, fill);
+    on.strokePath(shape, QPen(edge, 0.5));
+  };
+  if (press > 0 || !isEnabled()) {
+    drawShape(painter);
+  } else {
+    // At rest the tiles of a panel are alike: the shape is drawn once for all of them and copied,
+    // as a panel's first showing drew a dozen of them, each filled and stroked antialiased.
+    struct Shape {
+      QSize size;
+      double ratio;
+      QColor fill, edge;
+      QImage image;
+    };
+    static std::vector<Shape> shapes;
+    const double ratio = devicePixelRatioF();
+    auto found = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& shape) {
+      return shape.size == size() && shape.ratio == ratio && shape.fill == fill && shape.edge == edge;
+    });
+    if (found == shapes.end()) {
+      if (shapes.size() == 8) shapes.erase(shapes.begin());
+      QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter drawn(&image);
+      drawn.setRenderHint(QPainter::Antialiasing);
+      drawShape(drawn);
+      drawn.end();
+      shapes.push_back({size(), ratio, fill, edge, image});
+      found = shapes.end() - 1;
+    }
+    painter.drawImage(QPointF(0, 0), found->image);
+  }
 
   const QColor color = labelColor();
   // The title wraps over at most two lines, shrinking smoothly to 82 % before it is cut short.
