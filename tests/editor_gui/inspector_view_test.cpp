@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +17,7 @@
 #include "editor/inspector/inspector_widgets.h"
 #include "library/font_store.h"
 #include "platform/date.h"
+#include "support/palettes.h"
 #include "ui/edit_menu.h"
 #include "ui/form_kit.h"
 #include "ui/studio_colors.h"
@@ -52,6 +55,23 @@ TEST(GlyphInspectorView, EachToolShowsItsTitleAndHelp) {
     EXPECT_EQ(help->text().toStdString(), GlyphInspectorModel::toolHelpText(tool));
     EXPECT_EQ(find(editor.view, QStringLiteral("tool.slopes")) != nullptr, tool == EditorTool::line);
     EXPECT_EQ(find(editor.view, QStringLiteral("tool.resetToEven")) != nullptr, tool == EditorTool::raster);
+  }
+}
+
+// The panel's controls are as wide as the scroll area shows them: beside the scroll bar in a short
+// window, over the whole column in a tall one, and again beside it when the window is short again.
+TEST(GlyphInspectorView, TheControlsFillTheColumnWithAndWithoutTheScrollBar) {
+  EditorWorld world;
+  InspectorEditor editor(world);
+  auto* area = editor.view.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  for (const int tall : {500, 2400, 500}) {
+    editor.view.resize(GlyphInspectorView::columnWidth, tall);
+    editor.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor.view));
+    QApplication::processEvents();
+    EXPECT_EQ(area->verticalScrollBar()->isVisible(), tall == 500) << tall;
+    EXPECT_EQ(area->widget()->width(), area->viewport()->width()) << tall;
   }
 }
 
@@ -415,6 +435,43 @@ TEST(GlyphInspectorView, ReferenceControls) {
   QTest::mouseClick(find<QPushButton>(editor.view, QStringLiteral("reference.removeUnderlay")), Qt::LeftButton);
   EXPECT_FALSE(editor.session->state().underlayCharacter);
   EXPECT_FALSE(editor.session->state().underlayHidden);
+}
+
+// Tiles at rest share one drawing of their shape: each still shows it in its own palette's colours,
+// after the palette changes too, and a pressed tile draws its own.
+TEST(InspectorTileLook, EachTileShowsItsShapeInItsPalettesColours) {
+  QWidget window;
+  window.resize(260, 120);
+  window.setAutoFillBackground(true);
+  window.setPalette(test_support::paletteWith(Qt::white, Qt::black));
+  auto* first = new InspectorTile("square", QStringLiteral("One"), false, &window);
+  auto* second = new InspectorTile("square", QStringLiteral("Two"), false, &window);
+  for (InspectorTile* tile : {first, second}) tile->resize(100, 70);
+  first->move(10, 10);
+  second->move(130, 10);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // A point inside each tile's shape, clear of its symbol and title.
+  const auto inside = [&](InspectorTile* tile) {
+    return window.grab().toImage().pixel(tile->geometry().left() + 4, tile->geometry().center().y());
+  };
+  const QRgb grey = inside(first);
+  EXPECT_EQ(inside(second), grey);
+  EXPECT_LT(qRed(grey), 255);
+  EXPECT_EQ(qRed(grey), qBlue(grey));
+
+  second->setPalette(test_support::paletteWith(Qt::white, Qt::red));
+  QApplication::processEvents();
+  EXPECT_EQ(inside(first), grey);
+  const QRgb tinted = inside(second);
+  EXPECT_EQ(qRed(tinted), 255);
+  EXPECT_LT(qBlue(tinted), 255);
+
+  // Held down, the tile is drawn darker than at rest.
+  QTest::mousePress(first, Qt::LeftButton, {}, QPoint(4, 35));
+  QTest::qWait(300);
+  EXPECT_LT(qRed(inside(first)), qRed(grey));
+  QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(4, 35));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,6 +131,17 @@ QString monospaceNote() {
       "nudge it back by whole cells here.");
 }
 
+// The panel's controls, laid out at the one width they are shown at. In a scroll area sized to
+// its viewport, they would first be laid out at the width they would choose, then at the viewport's
+// width before it had one, then with and without the scroll bar: each time every paragraph was
+// wrapped anew, most of the panel's first showing.
+class PanelContent final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+  int heightForWidth(int) const override { return layout() ? layout()->totalHeightForWidth(width()) : height(); }
+};
+
 }  // namespace
 
 GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* parent) : QWidget(parent), session_(session) {
@@ -149,6 +161,10 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
+  // Until the viewport is laid out: the column less the scroll bar, as a panel taller than the
+  // window shows it.
+  contentWidth_ = columnWidth - scroll_->verticalScrollBar()->sizeHint().width();
+  scroll_->viewport()->installEventFilter(this);
 
   FontStore& store = session_.store();
   connect(&store, &FontStore::fontsChanged, this, [this](const FontChange& change) {
@@ -234,7 +250,8 @@ void GlyphInspectorView::rebuild() {
     content_->hide();
     content_->deleteLater();  // a control of the old panel may be inside its own signal
   }
-  auto* content = new QWidget();
+  auto* content = new PanelContent();
+  content->setFixedWidth(contentWidth_);
   content->setAutoFillBackground(false);
   content_ = content;
   auto* column = new QVBoxLayout(content);
@@ -259,6 +276,14 @@ void GlyphInspectorView::rebuild() {
   for (const auto& updater : updaters_) updater(model_);
   for (const auto& updater : settingUpdaters_) updater();
   if (scroll_->verticalScrollBar()) scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+bool GlyphInspectorView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+    contentWidth_ = scroll_->viewport()->width();
+    if (content_ && content_->width() != contentWidth_) content_->setFixedWidth(contentWidth_);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void GlyphInspectorView::updateControls() {

@@ -61,6 +61,9 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   // session's sheet and importer flags.
   void sessionChanged();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct Layout;
   static Layout layoutOf(const GlyphInspectorModel& model);
@@ -96,6 +99,7 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   bool hasModel_ = false;
   QScrollArea* scroll_ = nullptr;
   QPointer<QWidget> content_;
+  int contentWidth_ = 0;  // the viewport's width, which the content has
   std::vector<std::function<void(const GlyphInspectorModel&)>> updaters_;
   std::vector<std::function<void()>> settingUpdaters_;
   int rebuildCount_ = 0;
