@@ -128,5 +128,23 @@ TEST(CharacterKeyTest, CharacterMapEntryNeedsOneScalarAndADrawnGrid) {
   EXPECT_FALSE(CharacterKey::characterMapEntry("a", outsideInk));
 }
 
+// Every one-character key maps to what its normal form names: the characters that are their own
+// form (read as they stand) and those normalising to another (U+212B to U+00C5, U+0958 to two
+// scalars), over every scalar of the planes fonts draw.
+TEST(CharacterKeyTest, AOneCharacterKeyMapsToTheScalarItsNormalFormNames) {
+  PixelGrid drawn(5, 5);
+  drawn.setInk(true, 1, 1);
+  int changed = 0;
+  for (char32_t scalar = 0; scalar <= 0x3FFFF; ++scalar) {
+    if (!Unicode::isValidScalar(scalar)) continue;
+    const std::string key = Unicode::fromScalar(scalar);
+    const std::vector<char32_t> named = Unicode::scalars(CharacterKey::normalized(key));
+    const std::optional<char32_t> expected = named.size() == 1 ? std::optional<char32_t>(named.front()) : std::nullopt;
+    ASSERT_EQ(CharacterKey::characterMapScalar(key, drawn), expected) << std::hex << static_cast<std::uint32_t>(scalar);
+    if (expected != scalar) ++changed;
+  }
+  EXPECT_GT(changed, 1000);  // the normal forms were asked for, not only the scalars read
+}
+
 }  // namespace
 }  // namespace kadrill

@@ -175,7 +175,7 @@ VersionPreviewContent VersionPreviewContent::make(const FontVersion& version, st
 std::int64_t VersionPreviewContent::drawnGlyphCount(const PixelFontDocument& document) {
   std::int64_t count = 0;
   for (const auto& [key, grid] : document.glyphs) {
-    if (CharacterKey::characterMapEntry(key, grid)) ++count;
+    if (CharacterKey::characterMapScalar(key, grid)) ++count;
   }
   return count;
 }
