@@ -56,19 +56,19 @@ QRect guideBounds(const DisplayList::Command& guide, const QTransform& transform
   return QRectF(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach)).toAlignedRect() & QRect(QPoint(), view);
 }
 
+using Segments = std::vector<std::pair<PointF, PointF>>;
+
 // The segments of a stroke drawn only of straight segments, each its own subpath, in their order.
-std::optional<std::vector<std::pair<PointF, PointF>>> segmentsOf(const RenderPath& path) {
+std::optional<Segments> segmentsOf(const RenderPath& path) {
   const std::vector<RenderPath::Element>& elements = path.elements();
   if (elements.empty() || elements.size() % 2 != 0) return std::nullopt;
-  std::vector<std::pair<PointF, PointF>> segments;
+  Segments segments;
   for (std::size_t n = 0; n < elements.size(); n += 2) {
     if (elements[n].verb != RenderPath::Verb::move || elements[n + 1].verb != RenderPath::Verb::line) return std::nullopt;
     segments.emplace_back(elements[n].points[0], elements[n + 1].points[0]);
   }
   return segments;
 }
-
-using Segments = std::vector<std::pair<PointF, PointF>>;
 
 bool isVertical(const std::pair<PointF, PointF>& segment) { return segment.first.x == segment.second.x; }
 bool isHorizontal(const std::pair<PointF, PointF>& segment) { return segment.first.y == segment.second.y; }
