@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 #include "platform/unicode.h"
 
@@ -26,22 +25,6 @@ struct GeneratedComposite {
 std::size_t scalarCount(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// The one scalar a key of well-formed UTF-8 holds, if it holds one.
-std::optional<char32_t> onlyScalar(std::string_view key) {
-  if (key.empty() || key.size() > 4 || scalarCount(key) != 1 || !Unicode::isValidUTF8(key)) return std::nullopt;
-  const auto byte = [&](std::size_t n) { return static_cast<char32_t>(static_cast<unsigned char>(key[n])); };
-  switch (key.size()) {
-    case 1:
-      return byte(0);
-    case 2:
-      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3:
-      return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default:
-      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-  }
 }
 
 const Tables& sharedTables() {
@@ -75,7 +58,7 @@ std::optional<char32_t> characterMapScalar(std::string_view key, const PixelGrid
   if (grid.isEmpty()) return std::nullopt;  // drawn: a path, or ink inside the width
   // Most keys are one character that is its own normal form: read as it stands, without
   // normalising (a font of tens of thousands of glyphs is counted at each restore).
-  if (const std::optional<char32_t> scalar = onlyScalar(key); scalar && Unicode::standsAlone(*scalar)) return scalar;
+  if (const std::optional<char32_t> scalar = Unicode::onlyScalar(key); scalar && Unicode::standsAlone(*scalar)) return scalar;
   std::vector<char32_t> scalars = Unicode::scalars(normalized(key));
   if (scalars.size() != 1) return std::nullopt;
   return scalars.front();

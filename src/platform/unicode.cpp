@@ -88,6 +88,22 @@ bool isWellFormed(std::string_view text) {
   return decode(text, [](char32_t) {});
 }
 
+}  // namespace
+
+std::optional<char32_t> onlyScalar(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  char32_t scalar = 0;
+  int count = 0;
+  const bool wellFormed = decode(text, [&](char32_t decoded) {
+    scalar = decoded;
+    ++count;
+  });
+  if (!wellFormed || count != 1) return std::nullopt;
+  return scalar;
+}
+
+namespace {
+
 void append(std::string& out, char32_t scalar) {
   if (!isValidScalar(scalar)) scalar = kReplacement;
   if (scalar < 0x80) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ namespace kadrill::Unicode {
 
 // Decoding and encoding of UTF-8.
 std::vector<char32_t> scalars(std::string_view text);
+// The one scalar well-formed UTF-8 holds, if it holds exactly one; without building a list.
+std::optional<char32_t> onlyScalar(std::string_view text);
 std::string fromScalar(char32_t scalar);
 std::string fromScalars(const std::vector<char32_t>& scalars);
 bool isValidScalar(std::uint32_t value);  // 0…0x10FFFF without surrogates

@@ -260,6 +260,21 @@ TEST(UnicodeConformance, CharacterProperties) {
   EXPECT_FALSE(Unicode::isWhiteSpace(0x110020));
 }
 
+TEST(Unicode, OnlyScalarNamesTheOneScalarOfWellFormedText) {
+  const struct {
+    std::string text;
+    std::optional<char32_t> scalar;
+  } cases[] = {
+      {"a", U'a'},           {"\u00E9", U'\u00E9'}, {"\u20AC", U'\u20AC'}, {"\U0001F600", U'\U0001F600'},
+      {"", std::nullopt},    {"ab", std::nullopt},  {"e\u0301", std::nullopt},
+      {"\xC0\x80", std::nullopt},                      // overlong
+      {"\xED\xA0\x80", std::nullopt},                  // a surrogate
+      {"\x80", std::nullopt},                          // a lone continuation byte
+      {"\xE2\x82", std::nullopt},                      // cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unicode::onlyScalar(c.text), c.scalar) << hexOf(c.text);
+}
+
 TEST(Unicode, Utf8DecodingReplacesEachMaximalBadSequence) {
   const char32_t r = 0xFFFD;
   const struct {
