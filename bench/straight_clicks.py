@@ -67,6 +67,8 @@ ROWS = [
     ("2", "versions-200", "Versions tab, 200 versions (Unifont)"),
     ("2", "restore-5", "restore the oldest of 5 versions"),
     ("2", "restore-200", "restore the oldest of 200 versions"),
+    ("2", "versions-200s", "Versions tab, 200 versions (100 glyphs)"),
+    ("2", "restore-200s", "restore the oldest of 200 versions (100 glyphs)"),
     ("3", "rest-uni", "at rest, search focused, Unifont (per s)"),
     ("3", "rest-twenty", "at rest, search focused, 20 fonts (per s)"),
     ("3", "still-uni", "the same, the cursor at rest, Unifont (per s)"),
@@ -86,7 +88,9 @@ ROWS = [
     ("6", "blink", "one blink of the search field's cursor, Unifont"),
 ]
 LABELS = {row: label for _, row, label in ROWS}
-RATIOS = [("clear-uni", "clear-100"), ("clear-han", "clear-uni"), ("versions-200", "versions-5"), ("restore-200", "restore-5"), ("editor-uni", "editor-100")]
+RATIOS = [("clear-uni", "clear-100"), ("clear-han", "clear-uni"), ("versions-200", "versions-5"), ("restore-200", "restore-5"),
+          # The same number of versions, and so the same rows shown: what the font's size alone costs.
+          ("versions-200", "versions-200s"), ("restore-200", "restore-200s"), ("editor-uni", "editor-100")]
 
 # Off the window (1440 × 900 at the screen's corner): where the pointer waits before an input.
 PARK = (1590, 990)
@@ -516,6 +520,8 @@ def kinds(unifont, small, twenty, many, kerned):
          versions("Unifont 100", VERSIONS_FEW, "versions-5", "restore-5"), ["versions-5", "restore-5"], False),
         ("versions-200", [unifont], lambda home: tour.write_versions(home, unifont, VERSIONS_MANY),
          versions("Unifont", VERSIONS_MANY, "versions-200", "restore-200"), ["versions-200", "restore-200"], False),
+        ("versions-200s", [small], lambda home: tour.write_versions(home, small, VERSIONS_MANY),
+         versions("Unifont 100", VERSIONS_MANY, "versions-200s", "restore-200s"), ["versions-200s", "restore-200s"], False),
         ("rest-uni", [unifont], None, rest_unifont, ["rest-uni", "still-uni", "blink"], False),
         ("twenty", folder_files(twenty), None, twenty_fonts, ["twenty", "rest-twenty", "still-twenty"], True),
         ("export", [unifont], None, export, ["export", "save"], False),
@@ -590,7 +596,7 @@ def summary(results):
     table(results, "cpu", "main thread CPU ms (a fresh process per run, pinned to one core; 'per s' rows in ms per second)", 9, ".1f")
     table(results, "ir", "main thread instructions (callgrind, thread 1; 'per s' rows per second)", 16, ",.0f")
     side_by_side(results)
-    print("\n== Unifont (200 versions) / 100-glyph font (5 versions), \u4e00 / B on Unifont, medians")
+    print("\n== Unifont / 100-glyph font (200 or 5 versions; the 200s rows: 200 versions of 100 glyphs), \u4e00 / B on Unifont, medians")
     for large, small in RATIOS:
         parts = []
         for kind, unit in (("cpu", "CPU"), ("ir", "instructions")):
@@ -598,7 +604,7 @@ def summary(results):
             if a and b and spread([v for v, _ in b])[0] > 0:
                 parts.append(f"{unit} {spread([v for v, _ in a])[0] / spread([v for v, _ in b])[0]:6.2f}\u00d7")
         if parts:
-            print(f"  {large + ' / ' + small:<28} " + "   ".join(parts))
+            print(f"  {large + ' / ' + small:<30} " + "   ".join(parts))
 
 
 def main():

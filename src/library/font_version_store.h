@@ -121,6 +121,8 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // `base`: putting the version in place of `base` then costs the entries it changes, wherever
   // the two states are compared.
   void readDocument(const FontVersion& version, const PixelFontDocument& base, DocumentRead done) const;
+  // Where the store's background work runs: a caller's own work on what it read may go there too.
+  Scheduler& scheduler() const { return scheduler_; }
 
   // ---- recording and deleting
   // Records a named version of the document, whatever changed; nothing when its snapshot could

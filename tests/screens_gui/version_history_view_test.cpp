@@ -530,6 +530,10 @@ TEST_F(VersionHistoryViewTest, AFailedSaveNamesTheVersionAndWhatToDo) {
 
 TEST_F(VersionHistoryViewTest, InTheBackgroundTheSaveAndTheRestoreFinishWhenTheirSnapshotsAreDoneAndFailuresShowThen) {
   view->model().setBackgroundWork(true);
+  world.draw("A", 1, 1);
+  world.draw("B", 2, 2);
+  settle();
+  const int drawn = rowCount();  // the automatic version of the drawing
   view->noteField()->setFocus();
   QTest::keyClicks(view->noteField(), "Lighter");
   FileIO::failNextWriteForTesting(FileIO::FailureStep::sync);
@@ -543,11 +547,11 @@ TEST_F(VersionHistoryViewTest, InTheBackgroundTheSaveAndTheRestoreFinishWhenThei
   view->failureAlert()->buttons().front()->click();
 
   QTest::keyClick(view->noteField(), Qt::Key_Return);
-  EXPECT_EQ(rowCount(), 0);
+  EXPECT_EQ(rowCount(), drawn);
   EXPECT_EQ(view->noteField()->text(), "Lighter");
   world.finishBackgroundWrites();
   settle();
-  ASSERT_EQ(rowCount(), 1);
+  ASSERT_EQ(rowCount(), drawn + 1);
   EXPECT_EQ(view->model().versions().front().note, "Lighter");
   EXPECT_EQ(view->noteField()->text(), "");
 
@@ -556,7 +560,11 @@ TEST_F(VersionHistoryViewTest, InTheBackgroundTheSaveAndTheRestoreFinishWhenThei
   world.now += 600;
   world.draw("H", 1, 1);
   settle();
-  QTest::mouseClick(backButton(rowCount() - 1), Qt::LeftButton);
+  test_support::AccessibilityEvents heard;
+  int lighterRow = 0;
+  while (lighterRow < rowCount() && row(lighterRow)->titleLabel()->text() != "Lighter") ++lighterRow;
+  ASSERT_LT(lighterRow, rowCount());
+  QTest::mouseClick(backButton(lighterRow), Qt::LeftButton);
   for (QAbstractButton* button : view->restoreAlert()->buttons()) {
     if (button->text() == "Restore") button->click();
   }
@@ -566,6 +574,11 @@ TEST_F(VersionHistoryViewTest, InTheBackgroundTheSaveAndTheRestoreFinishWhenThei
   EXPECT_EQ(world.font().glyphs, lighter.glyphs);
   EXPECT_EQ(view->model().versions().front().note, "Before restoring");
   EXPECT_EQ(view->failureAlert(), nullptr);
+  // The report counts the glyphs of the state restored, not of the one it replaced.
+  const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(lighter);
+  ASSERT_EQ(glyphs, 2);
+  EXPECT_EQ(heard.announcements(), std::vector<std::string>{"Restored \u201C\u2068Lighter\u2069\u201D: " + std::to_string(glyphs) +
+                                                            (glyphs == 1 ? " glyph" : " glyphs")});
 }
 
 TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhatIsInView) {

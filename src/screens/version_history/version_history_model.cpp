@@ -97,21 +97,40 @@ void VersionHistoryModel::restoreInBackground(const FontVersion& version) {
                         [this, alive = lifetime_.guard(), version](std::optional<PixelFontDocument> snapshot, std::string why) {
                           if (!alive) return;
                           if (!snapshot) return fail(restoreAlertTitle, unreadableMessage, std::move(why));
-                          saveBeforeRestoring(version, std::move(*snapshot));
+                          countBeforeRestoring(version, std::move(*snapshot));
                         });
 }
 
-void VersionHistoryModel::saveBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot) {
+void VersionHistoryModel::countBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot) {
+  // The report names how many glyphs the restore leaves: in a large font, counting them is work
+  // of its own, done beside the main thread like the read.
+  struct Counted {
+    PixelFontDocument snapshot;
+    std::int64_t glyphs = 0;
+  };
+  history_.scheduler().runInBackground(
+      lifetime_,
+      [snapshot = std::move(snapshot)]() mutable {
+        const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(snapshot);
+        return Counted{std::move(snapshot), glyphs};
+      },
+      [this, version](BackgroundResult<Counted> counted) {
+        if (!counted) return fail(restoreAlertTitle, unreadableMessage, counted.failureText({}));
+        saveBeforeRestoring(version, std::move(counted->snapshot), counted->glyphs);
+      });
+}
+
+void VersionHistoryModel::saveBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot, std::int64_t glyphs) {
   const PixelFontDocument current = font_.get();
   history_.saveNamedVersionInBackground(current, beforeRestoringNote,
-                                        [this, alive = lifetime_.guard(), version, current, snapshot = std::move(snapshot)](
+                                        [this, alive = lifetime_.guard(), version, current, snapshot = std::move(snapshot), glyphs](
                                             std::optional<FontVersion> saved, std::string why) mutable {
                                           if (!alive) return;
                                           if (!saved) return fail(restoreAlertTitle, restoreFailedMessage, std::move(why));
                                           // An edit that landed while the version was written is not in it; the restore would lose it.
                                           if (!DocumentDifference::between(current, font_.get()).empty())
-                                            return saveBeforeRestoring(version, std::move(snapshot));
-                                          applyRestored(version, current, std::move(snapshot));
+                                            return saveBeforeRestoring(version, std::move(snapshot), glyphs);
+                                          applyRestored(version, current, std::move(snapshot), glyphs);
                                         });
 }
 
@@ -128,11 +147,13 @@ VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const Fo
     fail(restoreAlertTitle, restoreFailedMessage, why);
     return RestoreOutcome::notSaved;
   }
-  applyRestored(version, current, std::move(*snapshot));
+  const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(*snapshot);
+  applyRestored(version, current, std::move(*snapshot), glyphs);
   return RestoreOutcome::restored;
 }
 
-void VersionHistoryModel::applyRestored(const FontVersion& version, const PixelFontDocument& current, PixelFontDocument snapshot) {
+void VersionHistoryModel::applyRestored(const FontVersion& version, const PixelFontDocument& current, PixelFontDocument snapshot,
+                                        std::int64_t glyphs) {
   PixelFontDocument restored = std::move(snapshot);
   restored.id = current.id;
   restored.createdAt = current.createdAt;
@@ -141,7 +162,6 @@ void VersionHistoryModel::applyRestored(const FontVersion& version, const PixelF
   // The library's binding has committed it already; this second, unchanged commit is dropped.
   store_.update(restored);
   if (onRestored_) {
-    const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(restored);
     onRestored_("Restored \u201C" + Unicode::isolatedName(versionTitle(version)) + "\u201D: " + std::to_string(glyphs) +
                 (glyphs == 1 ? " glyph" : " glyphs"));
   }

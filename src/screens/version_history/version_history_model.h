@@ -114,8 +114,10 @@ class VersionHistoryModel {
  private:
   void changed();
   void fail(std::string title, std::string message, std::string reason);
-  void saveBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot);
-  void applyRestored(const FontVersion& version, const PixelFontDocument& current, PixelFontDocument snapshot);
+  void countBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot);
+  // `glyphs`: the snapshot's drawn glyphs, which the report names.
+  void saveBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot, std::int64_t glyphs);
+  void applyRestored(const FontVersion& version, const PixelFontDocument& current, PixelFontDocument snapshot, std::int64_t glyphs);
 
   FontBinding font_;
   FontVersionStore& history_;
