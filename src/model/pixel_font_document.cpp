@@ -222,6 +222,12 @@ bool PixelFontDocument::holdsCharacter(std::string_view character) const {
          (CharacterKey::characterMapScalar(key, stored->second) || CharacterKey::blankCharacterScalar(key, stored->second));
 }
 
+std::size_t PixelFontDocument::drawnGlyphCount() const {
+  return static_cast<std::size_t>(std::count_if(glyphs.begin(), glyphs.end(), [](const auto& entry) {
+    return CharacterKey::characterMapScalar(entry.first, entry.second).has_value();
+  }));
+}
+
 PixelGrid PixelFontDocument::glyph(std::string_view key) const {
   auto stored = glyphs.find(std::string(key));
   if (stored != glyphs.end() && stored->second.width == gridWidth && stored->second.height == gridHeight) return stored->second;

@@ -263,6 +263,8 @@ struct PixelFontDocument {
   // The text mapped onto drawn upright glyphs: drawn characters and white space stay, others
   // take drawn characters of a fitting class in turn or are dropped.
   std::string drawableText(std::string_view text) const;
+  // The glyphs a built font maps characters to: drawn, and keyed by one scalar once normalised.
+  std::size_t drawnGlyphCount() const;
   std::string galleryPreviewText() const;
   // "HHcHH  nncnn" with H and n mapped onto drawn glyphs.
   std::string spacingProof(std::string_view character) const;

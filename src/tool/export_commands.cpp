@@ -107,7 +107,7 @@ std::vector<std::string> exportBDF(const PixelFontDocument& document, const std:
   const BDFWriter::Output output = Operations::exportBuilder(document, false, 400, ColorFallback::allInk).buildBDF();
   Operations::writeOutputFile(out, utf8Bytes(output.text));
   const bool command = surface == Operations::Surface::commandLine;
-  std::vector<std::string> lines{out + ": " + std::to_string(drawnGlyphCount(document.glyphs)) + " glyphs"};
+  std::vector<std::string> lines{out + ": " + std::to_string(document.drawnGlyphCount()) + " glyphs"};
   const auto lost = [&lines, surface](const std::vector<std::string>& keys, const std::string& lead) {
     if (keys.empty()) return;
     std::vector<std::string> shown;

@@ -130,7 +130,7 @@ std::string transformGlyphs(PixelFontDocument& document, const std::string& path
     report += shownKey(*character, surface);
   } else {
     FontAutomation::applyToAllGlyphs(action, document);
-    report += std::to_string(drawnGlyphCount(document.glyphs)) + " glyphs";
+    report += std::to_string(document.drawnGlyphCount()) + " glyphs";
   }
   writeDocument(document, path);
   return report;

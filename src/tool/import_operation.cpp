@@ -49,7 +49,7 @@ BDFReader::Result importFile(const std::string& path) {
 
 std::vector<std::string> reportLines(const std::string& outPath, const BDFReader::Result& result, const ReportWords& words) {
   const PixelFontDocument& document = result.document;
-  const std::size_t drawn = drawnGlyphCount(document.glyphs);
+  const std::size_t drawn = document.drawnGlyphCount();
   std::string summary = outPath + ": \u201C" + document.name + "\u201D, " + std::to_string(document.gridWidth) + "\u00D7" +
                         std::to_string(document.gridHeight) + ", " + std::to_string(drawn) + " glyphs";
   if (words.mentionsFixedAdvance && document.monospaced) summary += ", fixed advance";

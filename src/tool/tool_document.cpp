@@ -158,12 +158,6 @@ std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs) {
   return drawn;
 }
 
-std::size_t drawnGlyphCount(const TextKeyedMap<PixelGrid>& glyphs) {
-  return static_cast<std::size_t>(std::count_if(glyphs.begin(), glyphs.end(), [](const auto& entry) {
-    return CharacterKey::characterMapScalar(entry.first, entry.second).has_value();
-  }));
-}
-
 std::vector<DrawnGlyph> drawnGlyphsByScalar(const TextKeyedMap<PixelGrid>& glyphs) {
   std::vector<DrawnGlyph> drawn = drawnGlyphs(glyphs);
   std::stable_sort(drawn.begin(), drawn.end(), [](const DrawnGlyph& a, const DrawnGlyph& b) { return a.scalar < b.scalar; });

@@ -130,8 +130,6 @@ struct DrawnGlyph {
 };
 // The drawn glyphs of a glyph table, in the table's order.
 std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs);
-// How many there are.
-std::size_t drawnGlyphCount(const TextKeyedMap<PixelGrid>& glyphs);
 // The same, ordered by scalar.
 std::vector<DrawnGlyph> drawnGlyphsByScalar(const TextKeyedMap<PixelGrid>& glyphs);
 

@@ -462,14 +462,14 @@ TEST(VersionPreviewCount, CountsUprightGlyphsOfOneScalarThatAreDrawn) {
       {"ab", inked(3, 3), false},      {"P", pathsOnly, true},         {"Q", otherSize, true},  // another size still counts
       {"E", PixelGrid(8, 11), false},  {"W", inkOutsideWidth, false},
   };
-  std::int64_t expected = 0;
+  std::size_t expected = 0;
   for (const Case& c : cases) {
     document.glyphs[c.key] = c.grid;
     if (c.counted) ++expected;
-    EXPECT_EQ(VersionPreviewContent::drawnGlyphCount(document), expected) << c.key;
+    EXPECT_EQ(document.drawnGlyphCount(), expected) << c.key;
   }
   document.italicGlyphs["I"] = inked(1, 1);
-  EXPECT_EQ(VersionPreviewContent::drawnGlyphCount(document), expected);
+  EXPECT_EQ(document.drawnGlyphCount(), expected);
   EXPECT_EQ(VersionPreviewContent::gridSizeText(document), "8\u00D711");
 }
 

@@ -432,7 +432,7 @@ TEST_F(VersionHistoryViewTest, ARightClickOnARowOffersTheMenuWhoseViewOpensThePr
 TEST_F(VersionHistoryViewTest, ARestoreIsSaidOnceWithTheGlyphsItLeaves) {
   makeHistory();
   const FontVersion oldest = view->model().versions()[2];
-  const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(*world.history->document(oldest));
+  const std::int64_t glyphs = static_cast<std::int64_t>(world.history->document(oldest)->drawnGlyphCount());
   test_support::AccessibilityEvents heard;
   QTest::mouseClick(backButton(2), Qt::LeftButton);
   for (QAbstractButton* button : view->restoreAlert()->buttons()) {
@@ -575,7 +575,7 @@ TEST_F(VersionHistoryViewTest, InTheBackgroundTheSaveAndTheRestoreFinishWhenThei
   EXPECT_EQ(view->model().versions().front().note, "Before restoring");
   EXPECT_EQ(view->failureAlert(), nullptr);
   // The report counts the glyphs of the state restored, not of the one it replaced.
-  const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(lighter);
+  const std::int64_t glyphs = static_cast<std::int64_t>(lighter.drawnGlyphCount());
   ASSERT_EQ(glyphs, 2);
   EXPECT_EQ(heard.announcements(), std::vector<std::string>{"Restored \u201C\u2068Lighter\u2069\u201D: " + std::to_string(glyphs) +
                                                             (glyphs == 1 ? " glyph" : " glyphs")});

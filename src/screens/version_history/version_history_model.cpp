@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "library/font_store.h"
-#include "model/character_key.h"
 #include "model/document_difference.h"
 #include "platform/date_text.h"
 #include "platform/isolated_name.h"
@@ -111,7 +110,7 @@ void VersionHistoryModel::countBeforeRestoring(const FontVersion& version, Pixel
   history_.scheduler().runInBackground(
       lifetime_,
       [snapshot = std::move(snapshot)]() mutable {
-        const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(snapshot);
+        const std::int64_t glyphs = static_cast<std::int64_t>(snapshot.drawnGlyphCount());
         return Counted{std::move(snapshot), glyphs};
       },
       [this, version](BackgroundResult<Counted> counted) {
@@ -147,7 +146,7 @@ VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const Fo
     fail(restoreAlertTitle, restoreFailedMessage, why);
     return RestoreOutcome::notSaved;
   }
-  const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(*snapshot);
+  const std::int64_t glyphs = static_cast<std::int64_t>(snapshot->drawnGlyphCount());
   applyRestored(version, current, std::move(*snapshot), glyphs);
   return RestoreOutcome::restored;
 }
@@ -187,17 +186,9 @@ VersionPreviewContent VersionPreviewContent::make(const FontVersion& version, st
   if (!content.snapshot) return content;
   content.proofText = content.snapshot->drawableText(proofSample);
   content.savedText = dates.format(version.date);
-  content.glyphsText = std::to_string(drawnGlyphCount(*content.snapshot));
+  content.glyphsText = std::to_string(content.snapshot->drawnGlyphCount());
   content.gridText = gridSizeText(*content.snapshot);
   return content;
-}
-
-std::int64_t VersionPreviewContent::drawnGlyphCount(const PixelFontDocument& document) {
-  std::int64_t count = 0;
-  for (const auto& [key, grid] : document.glyphs) {
-    if (CharacterKey::characterMapScalar(key, grid)) ++count;
-  }
-  return count;
 }
 
 std::string VersionPreviewContent::gridSizeText(const PixelFontDocument& document) {

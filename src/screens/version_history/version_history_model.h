@@ -154,8 +154,6 @@ struct VersionPreviewContent {
   static VersionPreviewContent make(const FontVersion& version, const FontVersionStore& history, const DateLocale& dates);
   // The same from a snapshot already read (nothing: unreadable).
   static VersionPreviewContent make(const FontVersion& version, std::optional<PixelFontDocument> snapshot, const DateLocale& dates);
-  // Upright glyphs whose key is one scalar once normalised and whose grid is drawn.
-  static std::int64_t drawnGlyphCount(const PixelFontDocument& document);
   // "8×11".
   static std::string gridSizeText(const PixelFontDocument& document);
 };
