@@ -114,7 +114,8 @@ SyncMemory decodeMemory(std::string_view bytes) {
     if (auto taken = fingerprintMember(element, "taken")) memory.taken[*id] = *taken;
     if (auto exchanged = fingerprintMember(element, "exchanged"); exchanged && dateMember(element, "exchangedDate"))
       memory.exchanged[*id] =
-          SyncMemory::Exchanged{*dateMember(element, "exchangedDate"), countMember(element, "exchangedRevision").value_or(0), *exchanged};
+          SyncMemory::Exchanged{*dateMember(element, "exchangedDate"), countMember(element, "exchangedRevision").value_or(0), *exchanged,
+                                member(element, "exchangedBy") && *member(element, "exchangedBy") == "taking"};
     if (auto deleted = dateMember(element, "deleted")) {
       const std::string* name = member(element, "name");
       const std::optional<Date> state = dateMember(element, "deletedState");
@@ -149,6 +150,7 @@ std::string encode(const Tombstones& tombstones, const SyncMemory& memory) {
     element["exchanged"] = fingerprintText(exchanged.fingerprint);
     element["exchangedDate"] = ISO8601::format(exchanged.date);
     if (exchanged.revision > 0) element["exchangedRevision"] = countText(exchanged.revision);
+    if (exchanged.taken) element["exchangedBy"] = "taking";
   }
   for (const auto& [id, deleted] : memory.deleted) {
     Json::OrderedValue& element = elementOf(id);

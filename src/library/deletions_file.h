@@ -64,6 +64,9 @@ struct SyncMemory {
     Date date;
     std::int64_t revision = 0;  // 0: not counted
     std::uint64_t fingerprint = 0;
+    // Taken from the folder, rather than sent there: a font file that holds it after a kill holds
+    // a state the folder has, whatever else the memory had not written yet.
+    bool taken = false;
     friend bool operator==(const Exchanged&, const Exchanged&) = default;
   };
   std::map<Uuid, Exchanged> exchanged;

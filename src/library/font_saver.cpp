@@ -509,4 +509,9 @@ std::optional<std::pair<std::string, std::optional<FileStamp>>> FontSaver::known
   return std::pair{known->second.name, known->second.stamp};
 }
 
+std::optional<PixelFontDocument> FontSaver::knownContentOf(const Uuid& id) const {
+  const auto known = knownFiles_.find(id);
+  return known == knownFiles_.end() ? std::nullopt : known->second.content;
+}
+
 }  // namespace kadrill

@@ -154,6 +154,8 @@ class FontSaver final : public KnownFiles, public FontWrites {
                        std::map<std::string, std::optional<FileStamp>> seenFiles) override;
   void noteSeenFile(const std::string& name, std::optional<FileStamp> stamp) override;
   std::optional<std::pair<std::string, std::optional<FileStamp>>> knownFileOf(const Uuid& id) const override;
+  // The state the font's file held when the saver last read or wrote it, when known.
+  std::optional<PixelFontDocument> knownContentOf(const Uuid& id) const;
 
  private:
   struct SaveJob;

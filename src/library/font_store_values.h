@@ -78,9 +78,10 @@ struct PushFailure {
 // What a pass did to a font that the user did not see coming. A pass tells them together.
 struct SyncNotice {
   enum class Kind : std::uint8_t {
-    replacedChange,    // a state changed here was replaced; it is kept as a version
-    broughtBack,       // a font deleted here came back, changed on another device
-    keptOverDeletion,  // a font another device deleted stays, changed here
+    replacedChange,     // a state changed here was replaced by a copy made after it; it is kept as a version
+    broughtBack,        // a font deleted here came back, changed on another device
+    keptOverDeletion,   // a font another device deleted stays, changed here
+    replacedUnordered,  // as replacedChange, by a copy not known to come after it (made beside it, or by dates alone)
   };
   Kind kind;
   Uuid id;

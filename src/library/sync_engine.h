@@ -223,6 +223,11 @@ class SyncEngine {
   // Whether the folder's newer copy, made from the state `basedOn` names, may replace the local
   // font without a "Before sync replaced it" version: nothing of the local state would be lost.
   bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<FolderState>& basedOn) const;
+  // Whether the sync memory names the local state as one taken from the folder, unchanged since.
+  bool takenInAnEarlierRun(const PixelFontDocument& local) const;
+  // Whether the folder's `copy`, made from the state `basedOn` names, is known to come after the
+  // local state it replaces, so that the user may be told it is newer.
+  bool copyMadeAfter(const PixelFontDocument& local, const PixelFontDocument& copy, const std::optional<FolderState>& basedOn) const;
   // Whether another device's deletion, dated `deletedAt` and made from the state `basedOn`
   // names, removes the local font: not when it holds a change the deleting device never saw.
   bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const;
@@ -232,8 +237,8 @@ class SyncEngine {
   void rememberSyncState();
   // Writes the sync memory with the state (by its fingerprint) as the one last exchanged, before
   // the folder or the font's file is written with it (SyncMemory::exchanged); whether the memory
-  // on disk knows it.
-  bool knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint);
+  // on disk knows it. `taking`: the state is taken from the folder, not sent there.
+  bool knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint, bool taking);
   // The font's state taken from the folder replaces the one here, and is written in the background:
   // until its file holds it (or a state made from it), the sync memory on disk keeps what it said
   // before, so that after a kill it never names a state this device does not hold as the one its

@@ -257,7 +257,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       // it is set aside first, and the record waits while it cannot be.
       if (!list_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
       // Taken only once the memory beside the fonts records it (see below).
-      if (!knownBeforeWritten(decoded, record.fingerprint)) continue;
+      if (!knownBeforeWritten(decoded, record.fingerprint, true)) continue;
       list_.insert(list_.fonts().size(), decoded);
       writes_.persistInBackground(decoded);
       take(record);
@@ -282,7 +282,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       // Taken from the folder only when the state here was: the folder may hold this device's
       // own change, sent before, which lives nowhere else.
       const bool wasTaken = replacingLosesNothing(local, std::nullopt);
-      if (!knownBeforeWritten(decoded, record.fingerprint)) continue;
+      if (!knownBeforeWritten(decoded, record.fingerprint, wasTaken)) continue;
       writes_.cancelPendingSave(id);
       list_.replace(*index, decoded);
       writes_.persistInBackground(decoded);
@@ -315,9 +315,11 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     // or full): the file written once the disk takes it again, with the memory still naming the
     // state before, a change made in the file after a kill would be counted from that one and lose
     // to the folder's copy of this very state. The next pass takes it.
-    if (!knownBeforeWritten(decoded, record.fingerprint)) continue;
+    if (!knownBeforeWritten(decoded, record.fingerprint, true)) continue;
     if (keep && !list_.history()->saveNamedVersion(local, "Before sync replaced it")) continue;
-    if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
+    if (keep)
+      notify(copyMadeAfter(local, decoded, record.basedOn) ? SyncNotice::Kind::replacedChange : SyncNotice::Kind::replacedUnordered,
+             decoded);
     writes_.cancelPendingSave(id);
     list_.replace(*index, decoded);
     writes_.persistInBackground(decoded);
@@ -338,9 +340,37 @@ bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std
   // where nobody reads them.
   if (auto taken = takenFromFolder_.find(local.id); taken != takenFromFolder_.end())
     return DocumentDifference::between(taken->second, local).empty();
-  // Taken in an earlier run: its fingerprint tells.
-  auto taken = syncMemory_.taken.find(local.id);
-  return taken != syncMemory_.taken.end() && taken->second == fingerprintOf(local);
+  return takenInAnEarlierRun(local);
+}
+
+bool SyncEngine::takenInAnEarlierRun(const PixelFontDocument& local) const {
+  // Its fingerprint tells, also where a kill came after the memory recorded the take and the file
+  // held it, but before the memory took it as its base.
+  const std::uint64_t fingerprint = fingerprintOf(local);
+  if (auto taken = syncMemory_.taken.find(local.id); taken != syncMemory_.taken.end() && taken->second == fingerprint) return true;
+  const auto exchanged = syncMemory_.exchanged.find(local.id);
+  return exchanged != syncMemory_.exchanged.end() && exchanged->second.taken && exchanged->second.fingerprint == fingerprint;
+}
+
+bool SyncEngine::copyMadeAfter(const PixelFontDocument& local, const PixelFontDocument& copy,
+                               const std::optional<FolderState>& basedOn) const {
+  // Counted after it, by a device that had seen the folder at least as far as the state here (a
+  // record that does not name the count it was made from is taken at its own count), and the
+  // state here had been in the folder for it to see. Anything less and the copy may as well be a
+  // change made beside this one, or this state's own past: a state that never left this device (an
+  // edit made offline, a file another program wrote, copied by hand from elsewhere) is in no other
+  // device's history; one of the copy's count is ordered by its date alone.
+  if (copy.revision <= local.revision) return false;
+  if (basedOn && basedOn->revision && *basedOn->revision < local.revision) return false;
+  const std::uint64_t fingerprint = fingerprintOf(local);
+  if (const auto exchanged = statesExchanged_.find(local.id);
+      exchanged != statesExchanged_.end() && exchanged->second.count(fingerprint) != 0)
+    return true;
+  if (const auto known = syncMemory_.exchanged.find(local.id);
+      known != syncMemory_.exchanged.end() && known->second.fingerprint == fingerprint)
+    return true;
+  const auto base = syncMemory_.baseFingerprints.find(local.id);
+  return base != syncMemory_.baseFingerprints.end() && base->second == fingerprint;
 }
 
 bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
@@ -371,7 +401,8 @@ bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt,
   // Nothing known here of the font's state in the folder (a memory that could not be written): a
   // state no writer counted may be a change made after the deleted one by a writer whose clock is
   // wrong, and its date does not tell; it is kept, as a counted one is.
-  if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision == 0 && syncMemory_.bases.count(local.id) == 0)
+  if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision == 0 &&
+      syncMemory_.bases.count(local.id) == 0 && !takenInAnEarlierRun(local))
     return false;
   if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision > 0)
     return *basedOn->fingerprint == fingerprintOf(local) ||

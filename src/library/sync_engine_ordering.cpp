@@ -88,8 +88,8 @@ void SyncEngine::rememberSyncState() {
   });
 }
 
-bool SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint) {
-  const SyncMemory::Exchanged exchanged{state.modifiedAt, state.revision, fingerprint};
+bool SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint, bool taking) {
+  const SyncMemory::Exchanged exchanged{state.modifiedAt, state.revision, fingerprint, taking};
   // Known already, and nothing of the memory waits to be written: the memory on disk has it.
   const auto known = syncMemory_.exchanged.find(state.id);
   if (known != syncMemory_.exchanged.end() && known->second == exchanged && !syncMemoryUnwritten_) return true;

@@ -299,7 +299,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
           }
           // Not sent while the memory beside the fonts cannot say so (the library's disk read-only
           // or full): after a restart the folder's copy of it would read as another device's state.
-          if (!knownBeforeWritten(document, *fingerprint)) return finish();
+          if (!knownBeforeWritten(document, *fingerprint, false)) return finish();
           using Outcomes = std::map<std::string, CloudRecordOutcome>;
           scheduler_.runInBackground(
               lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },

@@ -33,6 +33,14 @@ TEST(SyncNoticeTest, TheMessageNamesTheFontsOfEachKindOnce) {
        q("Sync Alpha") + " was replaced by a newer copy from another device \u2014 your copy is in its versions"},
       {{notice(Kind::replacedChange, "Ink"), notice(Kind::replacedChange, "Pica")},
        q("Ink") + " and " + q("Pica") + " were replaced by newer copies from another device \u2014 your copies are in their versions"},
+      {{notice(Kind::replacedUnordered, "Ink")},
+       q("Ink") + " differs here and on another device, and which copy is newer cannot be told \u2014 the other device\u2019s is kept, and "
+                  "yours is in its versions"},
+      {{notice(Kind::replacedUnordered, "Ink"), notice(Kind::replacedChange, "Pica"), notice(Kind::replacedUnordered, "Quill")},
+       q("Pica") + " was replaced by a newer copy from another device \u2014 your copy is in its versions; " + q("Ink") + " and " +
+           q("Quill") +
+           " differ here and on another device, and which copies are newer cannot be told \u2014 the other device\u2019s are kept, and "
+           "yours are in their versions"},
       {{notice(Kind::broughtBack, "Gone")}, q("Gone") + " was deleted here but changed on another device, so it is back"},
       {{notice(Kind::keptOverDeletion, "Ink"), notice(Kind::broughtBack, "Pica"), notice(Kind::keptOverDeletion, "Quill"),
         notice(Kind::keptOverDeletion, "Rune")},
@@ -51,7 +59,7 @@ TEST(SyncNoticeTest, ThePassesNoticeShowsItsFontsAndItsButtonOpensTheReplacedFon
   ASSERT_TRUE(toast);
   EXPECT_TRUE(toast->isHidden());
 
-  const std::vector<SyncNotice> notices = {{Kind::keptOverDeletion, beta.id, "Beta"}, {Kind::replacedChange, alpha.id, "Sync Alpha"}};
+  const std::vector<SyncNotice> notices = {{Kind::keptOverDeletion, beta.id, "Beta"}, {Kind::replacedUnordered, alpha.id, "Sync Alpha"}};
   emit app.store->syncNoticesPosted(notices);
   ASSERT_TRUE(toast->isVisible());
   EXPECT_EQ(toast->message(), QString::fromStdString(syncNoticeMessage(notices)));

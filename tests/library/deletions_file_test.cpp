@@ -167,7 +167,7 @@ TEST(DeletionsFileTest, TheSyncMemoryTravelsBesideTheTombstonesAndTheirReadersPa
   SyncMemory memory;
   memory.bases = {{idA, jan31}, {idB, feb01}};
   memory.taken = {{idA, 0x00ff00ff00ff00ffull}};
-  memory.exchanged = {{idA, SyncMemory::Exchanged{feb01, 12, 0x0123456789abcdefull}}};
+  memory.exchanged = {{idA, SyncMemory::Exchanged{feb01, 12, 0x0123456789abcdefull, true}}};
   memory.deleted = {{idB, SyncMemory::Deleted{jan31, "Grotesk \u00e9"}}};
   const Tombstones tombstones = {{idB, feb01}};
   const std::string text = DeletionsFile::encode(tombstones, memory);
@@ -176,7 +176,8 @@ TEST(DeletionsFileTest, TheSyncMemoryTravelsBesideTheTombstonesAndTheirReadersPa
             "{\"font\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"base\":\"2025-02-01T00:00:07Z\",\"deleted\":\"2025-01-31T09:30:00Z\","
             "\"name\":\"Grotesk \u00e9\"},"
             "{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"base\":\"2025-01-31T09:30:00Z\",\"taken\":\"00ff00ff00ff00ff\","
-            "\"exchanged\":\"0123456789abcdef\",\"exchangedDate\":\"2025-02-01T00:00:07Z\",\"exchangedRevision\":\"12\"}]");
+            "\"exchanged\":\"0123456789abcdef\",\"exchangedDate\":\"2025-02-01T00:00:07Z\",\"exchangedRevision\":\"12\","
+            "\"exchangedBy\":\"taking\"}]");
   EXPECT_EQ(DeletionsFile::decode(text), (std::vector<std::pair<Uuid, Date>>{{idB, feb01}}));  // what every reader takes
   EXPECT_EQ(DeletionsFile::decodeMemory(text), memory);
 

@@ -1076,7 +1076,7 @@ struct Device {
     store->setHistory(&history);
     QObject::connect(store.get(), &FontStore::syncNoticesPosted, [this](const std::vector<SyncNotice>& posted) {
       ++noticePosts;
-      static const char* kinds[] = {"replaced", "brought back", "kept"};
+      static const char* kinds[] = {"replaced", "brought back", "kept", "replaced, order unknown"};
       for (const auto& notice : posted) notices.push_back(std::string(kinds[static_cast<int>(notice.kind)]) + " " + notice.name);
     });
   }
@@ -1480,9 +1480,9 @@ TEST(FontStoreSyncTest, APassKeepsAVersionAndSaysSoOnlyWhenItReplacesAChangeMade
   };
   const std::vector<Case> cases = {
       {"a plain hand-over", false, false, {}, {}},
-      {"a real conflict", true, false, {"Edited on A"}, {"replaced Edited on B"}},
+      {"a real conflict", true, false, {"Edited on A"}, {"replaced, order unknown Edited on B"}},
       {"a hand-over without the field", false, true, {"Alpha"}, {"replaced Edited on B"}},
-      {"a real conflict without the field", true, true, {"Edited on A"}, {"replaced Edited on B"}},
+      {"a real conflict without the field", true, true, {"Edited on A"}, {"replaced, order unknown Edited on B"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1545,7 +1545,7 @@ TEST(FontStoreSyncTest, ADocumentBesideAnotherSavesRecordReplacesAChangeOnlyWith
     devices.pass(devices.a);
     EXPECT_EQ(devices.a.only()->name, "Edited on B");
     EXPECT_EQ(devices.a.noteNames(), std::vector<std::string>{"Edited on A"});
-    EXPECT_EQ(devices.a.heard(), std::vector<std::string>{"replaced Edited on B"});
+    EXPECT_EQ(devices.a.heard(), std::vector<std::string>{"replaced, order unknown Edited on B"});
   }
 }
 
@@ -1585,7 +1585,7 @@ TEST(FontStoreSyncTest, AChangeSentFromHereIsNotTakenForAnotherDevicesStateWhenI
     devices.pass(devices.b);
     EXPECT_EQ(devices.b.only()->name, "Edited on A");
     EXPECT_EQ(devices.b.noteNames(), std::vector<std::string>{"Edited on B"});
-    EXPECT_EQ(devices.b.heard(), std::vector<std::string>{"replaced Edited on A"});
+    EXPECT_EQ(devices.b.heard(), std::vector<std::string>{"replaced, order unknown Edited on A"});
   }
 }
 
@@ -1703,7 +1703,7 @@ TEST(FontStoreSyncTest, AStateTakenBeforeARestartIsReplacedWithoutAVersionUnless
   };
   const std::vector<Case> cases = {
       {"left alone on B", false, {}, {}},
-      {"changed on B", true, {"Changed on B"}, {"replaced Edited on A"}},
+      {"changed on B", true, {"Changed on B"}, {"replaced, order unknown Edited on A"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1969,6 +1969,60 @@ TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWh
   }
 }
 
+// A copy that replaces a state changed here is called newer only where it was made after that
+// state: counted past it by a device that had taken it. A copy of this device's own past comes back
+// as one counted higher (a file edited by hand with an old count, copied here while the app was
+// closed, counted here only past what this device had seen): nothing tells which came last, and
+// the words say so rather than call that past newer.
+TEST(FontStoreSyncTest, APassCallsTheCopyThatReplacesAChangeNewerOnlyWhereItWasMadeAfterIt) {
+  struct Case {
+    const char* what;
+    bool ownPastCopiedHere;  // else A sends its change, and B takes it and changes it twice
+    std::string heardOnA;
+  };
+  const std::vector<Case> cases = {
+      {"a change sent from here, taken and changed on the other device", false, "replaced Twice on B"},
+      {"a hand edit copied here, whose own past comes back counted higher", true, "replaced, order unknown Twice on B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+    // A sends a change that B takes, or A sleeps; then B changes the font twice.
+    std::string keptOnA = "Sent from A";
+    if (c.ownPastCopiedHere) {
+      devices.a.quit();
+    } else {
+      devices.now += 10;
+      devices.rename(devices.a, keptOnA);
+      devices.pass(devices.a);
+      devices.pass(devices.b);
+      ASSERT_EQ(devices.b.only()->name, keptOnA);
+    }
+    for (const char* name : {"Once on B", "Twice on B"}) {
+      devices.now += 10;
+      devices.rename(devices.b, name);
+      devices.pass(devices.b);
+    }
+    if (c.ownPastCopiedHere) {
+      // B's file edited by hand, keeping a low count, and copied into A's library before A starts.
+      PixelFontDocument byHand = *devices.b.only();
+      byHand.name = keptOnA = "Twice on B, then by hand";
+      byHand.revision = 1;
+      devices.now += 10;
+      FileIO::writeAtomically(devices.a.library / (id.string() + ".json"), coding().encode(byHand));
+      devices.a.start();
+      driveUntilSettled(devices.scheduler);
+    }
+    devices.now += 10;
+    devices.pass(devices.a);
+    ASSERT_EQ(devices.a.only()->name, "Twice on B");
+    EXPECT_EQ(devices.a.noteNames(), std::vector<std::string>{keptOnA});
+    EXPECT_EQ(devices.a.heard(), std::vector<std::string>{c.heardOnA});
+  }
+}
+
 // A font deleted here whose file another program writes again (an older build that keeps no count,
 // or a disk mounted again that still held it) is a change of the state this device deleted, which it
 // saw: it joins the library counted past that state, on disk and in what it sends, whatever the
@@ -2070,6 +2124,38 @@ TEST(FontStoreSyncTest, AChangeMadeAfterAKillAsAStateWasExchangedIsLaterThanThat
       for (const auto& [document, note] : devices.a.history.named) EXPECT_NE(note, "Before sync replaced it");
       EXPECT_EQ(devices.a.heard(), std::vector<std::string>{});
     }
+  }
+}
+
+// A device killed while it takes a font from the folder, after its file holds the font but before
+// its memory of the folder took that state as its base, still knows the font as taken: another
+// device's deletion of a later state removes it, rather than it being kept over the deletion as a
+// change made here and coming back everywhere.
+TEST(FontStoreSyncTest, AFontTakenJustBeforeAKillGoesWithAnotherDevicesDeletionOfALaterState) {
+  for (long operations = 0; operations <= 8; ++operations) {
+    SCOPED_TRACE("B killed after " + std::to_string(operations) + " file operations");
+    TwoDevices devices(1.7e9);
+    devices.b.quit();
+    const Uuid id = devices.a.store->createFont("Alpha", 8, 11, 2).id;
+    driveUntilSettled(devices.scheduler);
+    FileIO::stopOperationsAfterForTesting(operations);
+    devices.b.start();
+    driveUntilSettled(devices.scheduler);
+    FileIO::stopOperationsAfterForTesting(0);
+    devices.b.quit();
+    FileIO::stopOperationsAfterForTesting(-1);
+
+    devices.now += 10;
+    devices.rename(devices.a, "Changed on A");
+    devices.pass(devices.a);
+    devices.now += 10;
+    devices.a.store->deleteFont(*devices.a.only());
+    driveUntilSettled(devices.scheduler);
+    devices.startAndPass(devices.b, 2);
+    EXPECT_TRUE(devices.a.store->fonts().empty());
+    EXPECT_TRUE(devices.b.store->fonts().empty());
+    EXPECT_FALSE(fs::exists(devices.b.library / (id.string() + ".json")));
+    EXPECT_EQ(devices.b.heard(), std::vector<std::string>{});
   }
 }
 

@@ -48,7 +48,7 @@ std::string outcomeOn(const SyncedDevice& device, const std::vector<SyncNotice>&
     if (const auto kept = device.versions.document(version); kept && holdsTheDrawing(*kept)) add("drawing set aside as replaced");
   }
   const auto told = std::count_if(heard.begin(), heard.end(), [&](const SyncNotice& notice) {
-    return notice.id == id && notice.kind == SyncNotice::Kind::replacedChange;
+    return notice.id == id && (notice.kind == SyncNotice::Kind::replacedChange || notice.kind == SyncNotice::Kind::replacedUnordered);
   });
   if (told != replacedVersions)
     add(std::to_string(told) + " notices of a replaced change for " + std::to_string(replacedVersions) + " such versions");

@@ -37,6 +37,13 @@ std::string clause(Kind kind, const std::vector<std::string>& names) {
     case Kind::replacedChange:
       return one ? fonts + " was replaced by a newer copy from another device \u2014 your copy is in its versions"
                  : fonts + " were replaced by newer copies from another device \u2014 your copies are in their versions";
+    case Kind::replacedUnordered:
+      return one ? fonts +
+                       " differs here and on another device, and which copy is newer cannot be told \u2014 the other device\u2019s is "
+                       "kept, and yours is in its versions"
+                 : fonts +
+                       " differ here and on another device, and which copies are newer cannot be told \u2014 the other device\u2019s are "
+                       "kept, and yours are in their versions";
     case Kind::broughtBack:
       return fonts + (one ? " was" : " were") + " deleted here but changed on another device, so " + (one ? "it is" : "they are") + " back";
     case Kind::keptOverDeletion:
@@ -52,7 +59,7 @@ constexpr int padding = 12;
 
 std::string syncNoticeMessage(const std::vector<SyncNotice>& notices) {
   std::string message;
-  for (Kind kind : std::array{Kind::replacedChange, Kind::broughtBack, Kind::keptOverDeletion}) {
+  for (Kind kind : std::array{Kind::replacedChange, Kind::replacedUnordered, Kind::broughtBack, Kind::keptOverDeletion}) {
     std::vector<std::string> names;
     for (const auto& notice : notices)
       if (notice.kind == kind) names.push_back(notice.name);
@@ -65,7 +72,7 @@ std::string syncNoticeMessage(const std::vector<SyncNotice>& notices) {
 
 std::optional<Uuid> syncNoticeFont(const std::vector<SyncNotice>& notices) {
   for (const auto& notice : notices)
-    if (notice.kind == Kind::replacedChange) return notice.id;
+    if (notice.kind == Kind::replacedChange || notice.kind == Kind::replacedUnordered) return notice.id;
   if (notices.empty()) return std::nullopt;
   return notices.front().id;
 }

@@ -15,9 +15,10 @@
 // deletion, when no device made an edit its device did not have, holds everywhere; the devices
 // converge, each font file holding its font and no file a font not listed; an edit the app had
 // saved is in its file at that moment; no hidden or set-aside file is left; and every state a sync
-// pass displaced was told in true words (a "replaced by a newer copy" notice names a state that is
-// not older than the one it replaced, and each such version was told; a font kept over a deletion
-// or brought back after one is not the state deleted).
+// pass displaced was told in true words (each such version was told; a "replaced by a newer copy"
+// notice names a state that is not older than the one it replaced, while one that says the order
+// is not known claims none; no copy that replaced a state was the font here before; a font kept
+// over a deletion or brought back after one is not the state deleted).
 //
 //   sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened] [--without-disk-faults]
 // runs the seeds from `first`, `count` of them or until `seconds` have passed, and for a seed that
@@ -50,6 +51,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../support/font_store_internals.h"
@@ -299,6 +301,7 @@ struct Told {
   SyncNotice::Kind kind;
   std::optional<PixelFontDocument> stateThen;
   bool heldBefore = false;  // that very state (content, count and date) was the font's here before
+  bool readBefore = false;  // the app had read it in its own file (edits, count and date)
   std::size_t step = 0;     // the step during which it was told
 };
 
@@ -324,6 +327,9 @@ std::set<int> editsIn(const PixelFontDocument& document) {
   }
   return edits;
 }
+std::tuple<std::set<int>, std::int64_t, double> readingOf(const PixelFontDocument& document) {
+  return {editsIn(document), document.revision, document.modifiedAt.secondsSince1970};
+}
 struct Device {
   int index = 0;
   fs::path library, sync;
@@ -336,6 +342,9 @@ struct Device {
   int outsideChangesTold = 0;
   std::vector<int> unconfirmed;   // app edits not yet on disk
   std::vector<std::size_t> held;  // every state the font had here in this run, in turn (hashes)
+  // Every state the app read in its font's file or wrote there in this run, by its edits, count
+  // and date: a state made after one of them is known to come after it.
+  std::set<std::tuple<std::set<int>, std::int64_t, double>> read;
   // The states copied in here from another device's library: a change made here, like an edit,
   // though its edits were made elsewhere.
   std::vector<PixelFontDocument> copiedIn;
@@ -711,6 +720,7 @@ class World {
     if (mountsAllowed && !device.mounted) return;
     device.scheduler = std::make_unique<ManualScheduler>();
     device.held.clear();
+    device.read.clear();
     on(device, [&] {
       device.store = std::make_unique<FontStore>(device.library, true, *device.scheduler, *device.settings);
       FontStoreInternals::sync(*device.store)
@@ -726,10 +736,13 @@ class World {
             before = std::find(device.held.begin(), device.held.begin() + static_cast<std::ptrdiff_t>(end), now) !=
                      device.held.begin() + static_cast<std::ptrdiff_t>(end);
           }
-          device.told.push_back({notice.kind, state, before, step});
+          const bool read = state && device.read.count(readingOf(*state)) != 0;
+          device.told.push_back({notice.kind, state, before, read, step});
         }
       });
       QObject::connect(device.store.get(), &FontStore::fontsChanged, [this, &device](const FontChange&) {
+        // Changed after the saver read or wrote the file: whatever it merged from there.
+        if (const auto inFile = FontStoreInternals::saver(*device.store).knownContentOf(fontId_)) device.read.insert(readingOf(*inFile));
         if (const auto state = device.store->fontWithID(fontId_)) {
           const std::size_t now = std::hash<PixelFontDocument>()(*state);
           if (device.held.empty() || device.held.back() != now) device.held.push_back(now);
@@ -1171,8 +1184,8 @@ class World {
             broken << "left on device " << name << ": " << leaf << "; ";
         }
       }
-      // Every version a pass kept was told, and each notice says a newer copy came: the state
-      // after it is not one the version's state already held.
+      // Every version a pass kept was told, and truly: a copy said to be newer is not one the
+      // version's state already held.
       std::vector<const RecordingHistory::Kept*> replaced;
       for (const auto& kept : device.history.kept) {
         if (kept.note == syncReplacedNote) {
@@ -1183,7 +1196,8 @@ class World {
       }
       std::vector<const Told*> replacedTold;
       for (const Told& told : device.told)
-        if (told.kind == SyncNotice::Kind::replacedChange) replacedTold.push_back(&told);
+        if (told.kind == SyncNotice::Kind::replacedChange || told.kind == SyncNotice::Kind::replacedUnordered)
+          replacedTold.push_back(&told);
       if (replacedTold.size() != replaced.size()) {
         broken << "device " << name << " kept " << replaced.size() << " versions before sync replaced them and told " << replacedTold.size()
                << "; ";
@@ -1194,7 +1208,11 @@ class World {
           if (DocumentDifference::between(*told.stateThen, replaced[index]->document).empty())
             broken << "device " << name << " kept and told of a state the copy that replaced it holds unchanged; ";
           if (told.heldBefore)
-            broken << "device " << name << " said a newer copy replaced a state, but that copy was the font here before; ";
+            broken << "device " << name << " said another copy replaced a state, but that copy was the font here before; ";
+          else if (told.readBefore)
+            broken << "device " << name << " said another copy replaced a state, but the app had read that copy in its file before; ";
+          // Only a copy said to be newer claims an order; one of no known order claims none.
+          if (told.kind != SyncNotice::Kind::replacedChange) continue;
           // Edits only add glyphs: a copy that lacks an edit of the state it replaced and adds none
           // is that state's past, not a newer copy. (A deletion takes edits away: a state kept
           // over it may be an older one.)
