@@ -2023,6 +2023,40 @@ TEST(FontStoreSyncTest, APassCallsTheCopyThatReplacesAChangeNewerOnlyWhereItWasM
   }
 }
 
+// Another device's file copied over this device's while the app holds an edit not yet saved: the
+// app merges the two, and the merge is later than both, so the next pass sends it rather than let
+// the folder's copy of that file, counted higher than the edit here, replace it.
+TEST(FontStoreSyncTest, AMergeWithACopyCountedHigherThanTheEditHereGoesUpOverThatCopy) {
+  TwoDevices devices(1.7e9);
+  const Uuid id = devices.shareNewFont();
+  ASSERT_TRUE(devices.b.only());
+  for (const char* name : {"Once on B", "Twice on B", "Thrice on B"}) {
+    devices.now += 10;
+    devices.rename(devices.b, name);
+    devices.pass(devices.b);
+  }
+  devices.now += 10;
+  PixelFontDocument edited = *devices.a.only();
+  PixelGrid ink(8, 11);
+  ink.setInk(true, 2, 3);
+  edited.setGlyph(ink, "A");
+  devices.a.store->update(edited);
+  ASSERT_LT(devices.a.only()->revision, devices.b.only()->revision);
+  FileIO::writeAtomically(devices.a.library / (id.string() + ".json"), syncFileText(devices.b.library / (id.string() + ".json")));
+  FontStoreInternals::saver(*devices.a.store).checkForOutsideChanges();
+  driveUntilSettled(devices.scheduler);
+  devices.save();
+  devices.now += 10;
+  devices.refreshBoth();
+  for (Device* device : {&devices.a, &devices.b}) {
+    ASSERT_TRUE(device->only());
+    EXPECT_EQ(device->only()->name, "Thrice on B");
+    EXPECT_EQ(device->only()->glyphs.count("A"), 1u);
+  }
+  EXPECT_TRUE(devices.a.history.named.empty());
+  EXPECT_EQ(devices.a.heard(), std::vector<std::string>{});
+}
+
 // A font deleted here whose file another program writes again (an older build that keeps no count,
 // or a disk mounted again that still held it) is a change of the state this device deleted, which it
 // saw: it joins the library counted past that state, on disk and in what it sends, whatever the
