@@ -228,6 +228,9 @@ class SyncEngine {
   // Whether the folder's `copy`, made from the state `basedOn` names, is known to come after the
   // local state it replaces, so that the user may be told it is newer.
   bool copyMadeAfter(const PixelFontDocument& local, const PixelFontDocument& copy, const std::optional<FolderState>& basedOn) const;
+  // Whether this device sent the font's state of this fingerprint to the folder or took it from
+  // there: in this run, or last before it.
+  bool exchangedHere(const Uuid& id, std::uint64_t fingerprint) const;
   // Whether another device's deletion, dated `deletedAt` and made from the state `basedOn`
   // names, removes the local font: not when it holds a change the deleting device never saw.
   bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const;

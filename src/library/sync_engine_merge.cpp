@@ -363,14 +363,16 @@ bool SyncEngine::copyMadeAfter(const PixelFontDocument& local, const PixelFontDo
   if (copy.revision <= local.revision) return false;
   if (basedOn && basedOn->revision && *basedOn->revision < local.revision) return false;
   const std::uint64_t fingerprint = fingerprintOf(local);
-  if (const auto exchanged = statesExchanged_.find(local.id);
-      exchanged != statesExchanged_.end() && exchanged->second.count(fingerprint) != 0)
-    return true;
-  if (const auto known = syncMemory_.exchanged.find(local.id);
-      known != syncMemory_.exchanged.end() && known->second.fingerprint == fingerprint)
-    return true;
+  if (exchangedHere(local.id, fingerprint)) return true;
   const auto base = syncMemory_.baseFingerprints.find(local.id);
   return base != syncMemory_.baseFingerprints.end() && base->second == fingerprint;
+}
+
+bool SyncEngine::exchangedHere(const Uuid& id, std::uint64_t fingerprint) const {
+  if (const auto exchanged = statesExchanged_.find(id); exchanged != statesExchanged_.end() && exchanged->second.count(fingerprint) != 0)
+    return true;
+  const auto known = syncMemory_.exchanged.find(id);
+  return known != syncMemory_.exchanged.end() && known->second.fingerprint == fingerprint;
 }
 
 bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
@@ -440,11 +442,7 @@ void SyncEngine::countPastDeletionSeen(std::size_t index) {
 
 void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint) {
   const PixelFontDocument& local = list_.fonts()[index];
-  const auto exchanged = statesExchanged_.find(local.id);
-  const auto known = syncMemory_.exchanged.find(local.id);
-  const bool own = (exchanged != statesExchanged_.end() && exchanged->second.count(fingerprint) != 0) ||
-                   (known != syncMemory_.exchanged.end() && known->second.fingerprint == fingerprint);
-  if (!own) return;
+  if (!exchangedHere(local.id, fingerprint)) return;
   if (copy.revision <= 0 || local.revision > copy.revision || fingerprintOf(local) == fingerprint) return;
   countPast(index, copy.revision, copy.modifiedAt);
 }
