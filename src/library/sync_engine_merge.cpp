@@ -354,15 +354,16 @@ bool SyncEngine::takenInAnEarlierRun(const PixelFontDocument& local) const {
 
 bool SyncEngine::copyMadeAfter(const PixelFontDocument& local, const PixelFontDocument& copy,
                                const std::optional<FolderState>& basedOn) const {
-  // Counted after it, by a device that had seen the folder at least as far as the state here (a
-  // record that does not name the count it was made from is taken at its own count; one sent
-  // again names itself, which tells nothing), and the state here had been in the folder for it to
-  // see. Anything less and the copy may as well be a
-  // change made beside this one, or this state's own past: a state that never left this device (an
-  // edit made offline, a file another program wrote, copied by hand from elsewhere) is in no other
-  // device's history; one of the copy's count is ordered by its date alone.
+  // Counted after it, by a device that had seen the folder past the state here (of its count, the
+  // state it had seen was this one, a hand-over, or one made beside it; a record that does not
+  // name the count it was made from is taken at its own count; one sent again names itself, which
+  // tells nothing), and the state here had been in the folder for it to see. Anything less and
+  // the copy may as well be a change made beside this one, or this state's own past: a state that
+  // never left this device (an edit made offline, a file another program wrote, copied by hand
+  // from elsewhere) is in no other device's history; one of the copy's count is ordered by its
+  // date alone.
   if (copy.revision <= local.revision) return false;
-  if (basedOn && basedOn->revision && (*basedOn->revision < local.revision || *basedOn->revision >= copy.revision)) return false;
+  if (basedOn && basedOn->revision && (*basedOn->revision <= local.revision || *basedOn->revision >= copy.revision)) return false;
   const std::uint64_t fingerprint = fingerprintOf(local);
   if (exchangedHere(local.id, fingerprint)) return true;
   const auto base = syncMemory_.baseFingerprints.find(local.id);
