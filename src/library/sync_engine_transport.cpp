@@ -189,7 +189,17 @@ void SyncEngine::pushNext(std::shared_ptr<PushQueue> queue) {
     const PixelFontDocument& font = queue->fonts[queue->nextFont++];
     if (queue->heldBack.count(font.id)) continue;
     auto cloud = queue->cloudStates.find(font.id);
-    if (cloud == queue->cloudStates.end() || localStateComparedWith(font, cloud->second) == StateOrder::later) return pushFont(font, next);
+    if (cloud != queue->cloudStates.end() && localStateComparedWith(font, cloud->second) != StateOrder::later) continue;
+    // Sent over a copy the merge could not read (damaged, or gone) as well: a state another writer
+    // made here without a count is counted past what this device had seen first, as the merge
+    // counts it where the copy reads, else a device holding a counted state would order it by its
+    // date alone.
+    if (const auto index = list_.indexOf(font.id);
+        index && list_.fonts()[*index].revision == font.revision && list_.fonts()[*index].modifiedAt == font.modifiedAt) {
+      countPastWhatWasSeen(*index);
+      return pushFont(list_.fonts()[*index], next);
+    }
+    return pushFont(font, next);
   }
   if (queue->done) queue->done();
 }

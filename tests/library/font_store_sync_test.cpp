@@ -1897,6 +1897,46 @@ TEST(FontStoreSyncTest, AStateLaterByItsDateAloneGoesUpCountedPastTheFolderCopy)
   EXPECT_EQ(devices.b.noteNames(), std::vector<std::string>{"Changed on B"});
 }
 
+// The same over a copy in the folder that a pass cannot read (cut short): the font here goes up in
+// its place, and a state another writer made without a count is counted past what this device had
+// seen. Sent uncounted under a clock that runs ahead, it read as later than every counted change
+// the other device made meanwhile, and a deletion made of it on this device removed those changes
+// there with no version.
+TEST(FontStoreSyncTest, AStateWrittenWithoutACountGoesUpCountedOverACopyThatCannotBeRead) {
+  TwoDevices devices(1.7e9);
+  const Uuid id = devices.shareNewFont();
+  devices.renameInTurns(2);
+  const PixelFontDocument seen = *devices.b.only();
+  const std::int64_t seenOnB = seen.revision;
+  devices.b.quit();
+  devices.now += 10;
+  devices.rename(devices.a, "Edited on A");
+  devices.rename(devices.a, "Edited on A again");
+  devices.pass(devices.a);
+  const std::string whole = syncFileText(devices.documentFile(id));
+  writeFile(devices.documentFile(id), whole.substr(0, whole.size() / 2));
+
+  PixelFontDocument written = seen;
+  written.name = "Written without a count on B";
+  written.revision = 0;
+  written.modifiedAt = Date{devices.now + 900};  // B's clock runs ahead
+  FileIO::writeAtomically(devices.b.library / (id.string() + ".json"), coding().encode(written));
+  devices.b.start();
+  driveUntilSettled(devices.scheduler);
+  devices.pass(devices.b);
+  ASSERT_TRUE(devices.b.only());
+  EXPECT_EQ(devices.b.only()->revision, seenOnB + 1);
+  EXPECT_EQ(coding().decode(syncFileText(devices.documentFile(id)), "f").revision, seenOnB + 1);
+
+  devices.now += 10;
+  devices.b.store->deleteFont(*devices.b.only());
+  devices.save();
+  devices.pass(devices.b);
+  devices.pass(devices.a);
+  ASSERT_TRUE(devices.a.only());
+  EXPECT_EQ(devices.a.only()->name, "Edited on A again");
+}
+
 TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWhateverItsCount) {
   struct Case {
     const char* what;
