@@ -168,6 +168,11 @@ double statLagSeconds(const Step& step) {
   return lags[step.operations];
 }
 
+// Half the copies the app draws over come from a device that took the folder's state just after
+// this one sent its own, drew on and saved (its save sends the state on): the copy is then counted
+// well past the state here, and the folder brings the same state a little later.
+bool drawsAhead(const Step& step) { return step.kind == Kind::copyIn && ((step.salt >> 17) & 3) == 3; }
+
 std::string describe(const Step& step) {
   std::ostringstream out;
   out << "+" << step.seconds << "s device " << static_cast<char>('A' + step.device) << ": " << kindName(step.kind);
@@ -184,6 +189,9 @@ std::string describe(const Step& step) {
       break;
     case Kind::copyIn:
       out << " (from the next device but " << step.operations << ")";
+      if (drawsAhead(step))
+        out << ", the other device drawing #" << burstEdit(step, 1) << ", #" << burstEdit(step, 2) << " and #" << burstEdit(step, 3)
+            << " first";
       if (((step.salt >> 17) & 1) != 0) out << ", the app drawing #" << step.edit << " as it lands";
       break;
     case Kind::statLag:
@@ -1024,8 +1032,29 @@ class World {
         // it holds every edit that file held: a later state of the font, which the app may not
         // have yet. It is no edit: the other device's edits in it are its own. (A copy that takes
         // edits away is the user undoing them, which no program can tell from an edit.)
-        const Device& other = devices_[(step.device + 1 + step.operations % (devices_.size() - 1)) % devices_.size()];
+        Device& other = devices_[(step.device + 1 + step.operations % (devices_.size() - 1)) % devices_.size()];
         if (!writableByOthers(other) || !fs::exists(file)) return;
+        if (drawsAhead(step) && other.store) {
+          Random random(step.salt);
+          // Two rounds, so that the two agree wherever their states met in a conflict.
+          for (int round = 0; round < 2; ++round) {
+            for (Device* meeting : {&device, &other}) {
+              if (!meeting->store) continue;
+              on(*meeting, [&] {
+                FontStoreInternals::saver(*meeting->store).checkForOutsideChanges();
+                meeting->store->refresh();
+              });
+              drive(*meeting);
+              carrier_.look(now_, random);
+              carrier_.deliver(now_, true);
+            }
+          }
+          if (other.store->fontWithID(fontId_)) {
+            for (int stroke = 1; stroke <= 3; ++stroke) drawInTheApp(other, burstEdit(step, stroke));
+            passTime(FontStore::saveDelaySeconds + 0.5, random);
+            confirmSavedEdits();
+          }
+        }
         try {
           const std::string bytes = FileIO::readFile(fontFile(other));
           const std::set<int> overwritten = editsIn(DocumentFileCoding::shared().decode(FileIO::readFile(file), "file"));
