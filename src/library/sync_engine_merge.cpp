@@ -364,6 +364,10 @@ bool SyncEngine::copyMadeAfter(const PixelFontDocument& local, const PixelFontDo
   // date alone.
   if (copy.revision <= local.revision) return false;
   if (basedOn && basedOn->revision && (*basedOn->revision <= local.revision || *basedOn->revision >= copy.revision)) return false;
+  // Every writer dates a change no earlier than the state it changes: a copy, or the state it was
+  // made from, dated before the state here does not descend from it, whatever its count (two
+  // devices that each counted one outside writer's file past what they had seen count it apart).
+  if (copy.modifiedAt < local.modifiedAt || (basedOn && basedOn->date < local.modifiedAt)) return false;
   const std::uint64_t fingerprint = fingerprintOf(local);
   if (exchangedHere(local.id, fingerprint)) return true;
   const auto base = syncMemory_.baseFingerprints.find(local.id);

@@ -2018,11 +2018,15 @@ TEST(FontStoreSyncTest, APassCallsTheCopyThatReplacesAChangeNewerOnlyWhereItWasM
   struct Case {
     const char* what;
     bool ownPastCopiedHere;  // else A sends its change, and B takes it and changes it twice
+    bool baseDatedBefore;    // B's record names a state made from dated before A's change
     std::string heardOnA;
   };
   const std::vector<Case> cases = {
-      {"a change sent from here, taken and changed on the other device", false, "replaced Twice on B"},
-      {"a hand edit copied here, whose own past comes back counted higher", true, "replaced, order unknown Twice on B"},
+      {"a change sent from here, taken and changed on the other device", false, false, "replaced Twice on B"},
+      {"a hand edit copied here, whose own past comes back counted higher", true, false, "replaced, order unknown Twice on B"},
+      // As where each device counted one older build's file past what it had seen: B's count is
+      // higher, but its state is not made from the one here.
+      {"a copy counted higher, made from a state dated before the one here", false, true, "replaced, order unknown Twice on B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -2044,6 +2048,11 @@ TEST(FontStoreSyncTest, APassCallsTheCopyThatReplacesAChangeNewerOnlyWhereItWasM
       devices.now += 10;
       devices.rename(devices.b, name);
       devices.pass(devices.b);
+    }
+    if (c.baseDatedBefore) {
+      auto root = nlohmann::json::parse(syncFileText(devices.recordFile(id)));
+      root["fields"]["basedOn"]["value"] = devices.a.only()->modifiedAt.secondsSince1970 - 5;
+      writeFile(devices.recordFile(id), root.dump());
     }
     if (c.ownPastCopiedHere) {
       // B's file edited by hand, keeping a low count, and copied into A's library before A starts.
