@@ -252,6 +252,15 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         list_.changed(StoreState::pendingDeletions);
         saveDeletions();
         if (pushFailures_.count(id) != 0) setPushFailure(id, std::nullopt);  // the deletion's trouble
+      } else if (auto deleted = syncMemory_.deleted.find(id);
+                 deleted != syncMemory_.deleted.end() && deleted->second.at && deleted->second.fingerprint == record.fingerprint) {
+        // The very state deleted here, in the folder again over the deletion sent: a device that
+        // never heard of the deletion sent it again unchanged, and the sync tool let the later
+        // write win. Nobody changed it since, so the deletion stands, and goes again with this pass.
+        pendingDeletions_[id] = *deleted->second.at;
+        list_.changed(StoreState::pendingDeletions);
+        saveDeletions();
+        continue;
       }
       // A local file of this name that did not load (a newer format, say) would be written over:
       // it is set aside first, and the record waits while it cannot be.

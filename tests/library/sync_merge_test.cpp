@@ -176,19 +176,22 @@ TEST(SyncMergeTest, ARecordWithoutItsDocumentStandsForAStateOfItsDate) {
   }
 }
 
-// A font deleted here whose deletion reached the folder, and whose copy then came again: it is
-// back either way, and said to have come back changed only when it did.
-TEST(SyncMergeTest, AFontDeletedHereThatComesBackIsToldOnlyWhenChanged) {
+// A font deleted here whose deletion reached the folder, and whose copy then came again (a device
+// that never heard of the deletion sent its copy again, and the sync tool let the later write
+// win): as it was deleted, nobody changed it, so the deletion stands and waits to go again;
+// changed elsewhere, the font is back, and said to have come back changed.
+TEST(SyncMergeTest, AFontDeletedHereThatComesBackChangedIsBackAndToldAndAsDeletedStaysDeleted) {
   const Uuid id = Uuid::random();
   const PixelFontDocument deleted = mergeFont("Deleted", mergeDay, 2, id);
   struct Case {
     const char* what;
     PixelFontDocument back;
+    std::vector<std::string> names;
     std::vector<SyncNotice::Kind> notices;
   };
   const std::vector<Case> cases{
-      {"as deleted", deleted, {}},
-      {"changed elsewhere", mergeFont("Changed", mergeDay + 60, 3, id), {SyncNotice::Kind::broughtBack}},
+      {"as deleted", deleted, {}, {}},
+      {"changed elsewhere", mergeFont("Changed", mergeDay + 60, 3, id), {"Changed"}, {SyncNotice::Kind::broughtBack}},
   };
   for (const Case& each : cases) {
     MergeEngine engine;
@@ -197,10 +200,13 @@ TEST(SyncMergeTest, AFontDeletedHereThatComesBackIsToldOnlyWhenChanged) {
     DeletionsFile::save(engine.folder / "library", {}, memory);
     engine.sync.loadDeletions();
     engine.sync.mergeCloudRecords({engine.copy(each.back)});
-    EXPECT_EQ(engine.list.names(), std::vector<std::string>{each.back.name}) << each.what;
+    EXPECT_EQ(engine.list.names(), each.names) << each.what;
     std::vector<SyncNotice::Kind> notices;
     for (const SyncNotice& notice : engine.list.notices) notices.push_back(notice.kind);
     EXPECT_EQ(notices, each.notices) << each.what;
+    std::map<Uuid, Date> waiting;
+    if (each.names.empty()) waiting[id] = Date{mergeDay + 30};
+    EXPECT_EQ(engine.sync.pendingDeletions(), waiting) << each.what;
   }
 }
 
