@@ -25,7 +25,8 @@
 //   (`uploading_`). A failed upload or deletion is a push failure until one succeeds.
 // - Deletions: waiting to be sent (`pendingDeletions_`, on disk with the sync memory), sent.
 // - What this device last took from the folder or sent there: `syncMemory_` (on disk, written once
-//   the work under way is done), `takenFromFolder_` and `folderSeconds_` (this run only).
+//   the work under way is done), `takenFromFolder_`, `fromAnotherWriter_` and `folderSeconds_` (this
+//   run only).
 
 #include <atomic>
 #include <cstdint>
@@ -298,6 +299,10 @@ class SyncEngine {
   // Per font, the state this device last took from the sync folder in this run (copies share
   // their glyphs); its fingerprint is in syncMemory_.
   std::map<Uuid, PixelFontDocument> takenFromFolder_;
+  // Fonts whose state here holds another writer's change that this run counted past what this
+  // device had seen, until a state is taken from the folder: that writer may have written over a
+  // copy of any device's file, so no count tells what the state was made from.
+  std::set<Uuid> fromAnotherWriter_;
   // What this device last took from the sync folder or sent to it, kept with the tombstones: per
   // font the date, count and fingerprint of that state (another state was changed here since) and
   // the fingerprint of the state taken; fonts deleted here with the state deleted, which their

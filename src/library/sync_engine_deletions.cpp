@@ -23,6 +23,7 @@ Date atLeastOneSecondAfter(Date date, Date last) {
 
 void SyncEngine::fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last) {
   takenFromFolder_.erase(id);
+  fromAnotherWriter_.erase(id);
   folderSeconds_.erase(id);
   unsavedTakes_.erase(id);
   if (reason == FontRemoval::deletedElsewhere) {

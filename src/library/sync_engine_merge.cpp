@@ -181,6 +181,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
   auto take = [this, &setBase](const FetchedRecord& record) {
     holdMemoryUntilSaved(record.id);
     takenFromFolder_.insert_or_assign(record.id, *record.document);
+    fromAnotherWriter_.erase(record.id);
     noteFolderState(*record.document);
     syncMemory_.taken.insert_or_assign(record.id, record.fingerprint);
     setBase(record);
@@ -371,7 +372,7 @@ bool SyncEngine::copyMadeAfter(const PixelFontDocument& local, const PixelFontDo
   // never left this device (an edit made offline, a file another program wrote, copied by hand
   // from elsewhere) is in no other device's history; one of the copy's count is ordered by its
   // date alone.
-  if (copy.revision <= local.revision) return false;
+  if (copy.revision <= local.revision || fromAnotherWriter_.count(local.id) != 0) return false;
   if (basedOn && basedOn->revision && (*basedOn->revision <= local.revision || *basedOn->revision >= copy.revision)) return false;
   // Every writer dates a change no earlier than the state it changes: a copy, or the state it was
   // made from, dated before the state here does not descend from it, whatever its count (two
@@ -430,6 +431,7 @@ bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt,
 
 void SyncEngine::countPastWhatWasSeen(std::size_t index) {
   const Uuid id = list_.fonts()[index].id;
+  const std::int64_t before = list_.fonts()[index].revision;
   const auto base = syncMemory_.baseFingerprints.find(id);
   const auto counted = syncMemory_.baseRevisions.find(id);
   const auto date = syncMemory_.bases.find(id);
@@ -445,6 +447,7 @@ void SyncEngine::countPastWhatWasSeen(std::size_t index) {
       list_.fonts()[index].revision <= exchanged->second.revision)
     countPast(index, exchanged->second.revision, exchanged->second.date);
   countPastDeletionSeen(index);
+  if (list_.fonts()[index].revision != before) fromAnotherWriter_.insert(id);
 }
 
 void SyncEngine::countPastDeletionSeen(std::size_t index) {
@@ -459,6 +462,7 @@ void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& co
   const PixelFontDocument& local = list_.fonts()[index];
   if (!exchangedHere(local.id, fingerprint)) return;
   if (copy.revision <= 0 || local.revision > copy.revision || fingerprintOf(local) == fingerprint) return;
+  fromAnotherWriter_.insert(local.id);
   countPast(index, copy.revision, copy.modifiedAt);
 }
 

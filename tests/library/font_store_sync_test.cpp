@@ -2072,6 +2072,49 @@ TEST(FontStoreSyncTest, APassCallsTheCopyThatReplacesAChangeNewerOnlyWhereItWasM
   }
 }
 
+// A state another writer made here is counted past what this device had seen, but that writer may
+// have written over a copy of another device's file: here an older build's change of B's later
+// state, copied into A's library while A was closed. B's clock runs an hour ahead, so B's own
+// past, sent again, is counted and dated past the state A sent: still it is no newer copy, and
+// the words say that which came last cannot be told.
+TEST(FontStoreSyncTest, AStateAnotherWriterMadeOverACopyIsNotSaidToBeReplacedByANewerCopy) {
+  TwoDevices devices(1.7e9);
+  const Uuid id = devices.shareNewFont();
+  devices.renameInTurns(2);
+  ASSERT_EQ(*devices.a.only(), *devices.b.only());
+  devices.a.quit();
+  devices.b.clockBehind = -3600;
+  const std::string sharedRecord = syncFileText(devices.recordFile(id));
+  const std::string sharedDocument = syncFileText(devices.documentFile(id));
+  for (const char* name : {"Once on B", "Twice on B", "Thrice on B"}) {
+    devices.now += 10;
+    devices.on(devices.b, [&] { devices.rename(devices.b, name); });
+    devices.pass(devices.b);
+  }
+  const std::string laterRecord = syncFileText(devices.recordFile(id));
+  const std::string laterDocument = syncFileText(devices.documentFile(id));
+  // A's file: B's, changed by an older build that keeps no count, under A's clock.
+  PixelFontDocument written = *devices.b.only();
+  written.name = "Thrice on B, then an older build";
+  written.revision = 0;
+  written.modifiedAt = Date{devices.now};
+  FileIO::writeAtomically(devices.a.library / (id.string() + ".json"), coding().encode(written));
+  // The sync tool brings B's writes only after A sent its state.
+  writeFile(devices.recordFile(id), sharedRecord);
+  writeFile(devices.documentFile(id), sharedDocument);
+  devices.a.start();
+  driveUntilSettled(devices.scheduler);
+  devices.pass(devices.a);
+  ASSERT_EQ(coding().decode(syncFileText(devices.documentFile(id)), "f").name, written.name);
+  writeFile(devices.recordFile(id), laterRecord);
+  writeFile(devices.documentFile(id), laterDocument);
+  devices.now += 10;
+  devices.pass(devices.a);
+  ASSERT_EQ(devices.a.only()->name, "Thrice on B");
+  EXPECT_EQ(devices.a.noteNames(), std::vector<std::string>{written.name});
+  EXPECT_EQ(devices.a.heard(), std::vector<std::string>{"replaced, order unknown Thrice on B"});
+}
+
 // Another device's file copied over this device's while the app holds an edit not yet saved: the
 // app merges the two, and the merge is later than both, so the next pass sends it rather than let
 // the folder's copy of that file, counted higher than the edit here, replace it.
