@@ -190,8 +190,8 @@ std::string describe(const Step& step) {
     case Kind::copyIn:
       out << " (from the next device but " << step.operations << ")";
       if (drawsAhead(step))
-        out << ", the other device drawing #" << burstEdit(step, 1) << ", #" << burstEdit(step, 2) << " and #" << burstEdit(step, 3)
-            << " first";
+        out << ", both devices meeting the folder and the other drawing #" << burstEdit(step, 1) << ", #" << burstEdit(step, 2) << " and #"
+            << burstEdit(step, 3) << " first";
       if (((step.salt >> 17) & 1) != 0) out << ", the app drawing #" << step.edit << " as it lands";
       break;
     case Kind::statLag:
