@@ -45,9 +45,10 @@ const std::string bdftopcf = "/usr/bin/bdftopcf";
 
 // One ink pixel: x from the origin, y up from the baseline (0 is the row just above it).
 using Pixel = std::pair<int, int>;
-// A glyph's ink pixels in order, each once. A sorted vector rather than a set: these tests hold
-// every glyph of some 400 fonts, and a node per pixel made them spend most of their time in the
-// allocator.
+// A glyph's ink pixels in reading order (rows from the top, each from the left), each once, so
+// that two inks are equal as vectors when they are equal as sets. A vector rather than a set:
+// these tests hold every glyph of some 400 fonts, and a node per pixel made them spend most of
+// their time in the allocator.
 using Ink = std::vector<Pixel>;
 
 Ink inkOf(const TextEngine::BitmapGlyph& glyph) {
@@ -57,7 +58,6 @@ Ink inkOf(const TextEngine::BitmapGlyph& glyph) {
       if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)]) ink.emplace_back(glyph.left + column, glyph.top - 1 - row);
     }
   }
-  std::sort(ink.begin(), ink.end());
   return ink;
 }
 
@@ -69,7 +69,6 @@ Ink inkOf(const PixelGrid& grid, const PixelFontDocument& document) {
       if (grid.isInk(x, y)) ink.emplace_back(x, baselineRow - y);
     }
   }
-  std::sort(ink.begin(), ink.end());
   return ink;
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,32 +40,81 @@ struct ProcessOptions {
   long fileSizeLimitBytes = 0;
 };
 
+namespace detail {
+
+inline std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
+// Starts the program with the file actions given, SIGPIPE back to its default in the child; -1
+// when it cannot start. posix_spawn does not copy the caller's page tables as fork does: a fork
+// of a large test process, above all one under AddressSanitizer with its shadow memory, costs
+// several times what the child's own start does.
+inline pid_t spawn(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> args = argumentsOf(argv);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+}  // namespace detail
+
 inline ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
   ::signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) return {};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    if (!options.inputPath.empty()) {
-      const int file = ::open(options.inputPath.c_str(), O_RDONLY);
-      if (file < 0 || ::dup2(file, 0) < 0) ::_exit(127);
+  pid_t pid = -1;
+  if (options.timeLimitSeconds == 0 && options.fileSizeLimitBytes == 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    if (!options.inputPath.empty()) posix_spawn_file_actions_addopen(&actions, 0, options.inputPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (!options.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    pid = detail::spawn(argv, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid < 0) {
+      // As a forked child that cannot exec ends.
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+      ProcessResult result;
+      result.status = 127;
+      return result;
     }
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::signal(SIGPIPE, SIG_DFL);
-    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(127);
-    if (options.timeLimitSeconds > 0) ::alarm(options.timeLimitSeconds);
-    if (options.fileSizeLimitBytes > 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimitBytes), static_cast<rlim_t>(options.fileSizeLimitBytes)};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+  } else {
+    // The limits are set in the child itself: posix_spawn has no way to set them.
+    std::vector<char*> args = detail::argumentsOf(argv);
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      if (!options.inputPath.empty()) {
+        const int file = ::open(options.inputPath.c_str(), O_RDONLY);
+        if (file < 0 || ::dup2(file, 0) < 0) ::_exit(127);
+      }
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::signal(SIGPIPE, SIG_DFL);
+      if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(127);
+      if (options.timeLimitSeconds > 0) ::alarm(options.timeLimitSeconds);
+      if (options.fileSizeLimitBytes > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimitBytes), static_cast<rlim_t>(options.fileSizeLimitBytes)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      }
+      ::execv(args[0], args.data());
+      ::_exit(127);
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -124,17 +174,12 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
 // Starts a program with its output and errors thrown away and returns its process id, for a
 // test that ends it itself.
 inline pid_t startQuietly(const std::vector<std::string>& argv) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const pid_t pid = detail::spawn(argv, actions);
+  posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
