@@ -183,9 +183,11 @@ beside readme-fuzz idle python3 tests/readme/build_commands.py --here fuzz
 
 
 # Work that runs off the main thread and comes back, run again and again on one core, where a
-# race between the worker and the main thread shows.
+# race between the worker and the main thread shows. The lines run side by side, every one on that
+# same core: some wait on the real clock (a file left quiet for seconds) while the others compute.
 repeat_on_one_core() {
-  local binary filter core
+  local binary filter core line=0 failed=0
+  local -a pids=() names=()
   # The first core this run may use (a run pinned to some cores stays on them).
   core=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
   while read -r binary filter; do
@@ -197,13 +199,20 @@ repeat_on_one_core() {
       echo "$binary $filter names no test" >&2
       return 1
     fi
-    if ! QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c "$core" "$binary" --gtest_filter="$filter" \
-      --gtest_repeat=20 --gtest_brief=1 >build-logs/one-core-run.log 2>&1; then
-      tail -n 40 build-logs/one-core-run.log >&2
-      echo "$binary $filter failed (or hung) when repeated on one core" >&2
-      return 1
-    fi
+    line=$((line + 1))
+    QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c "$core" "$binary" --gtest_filter="$filter" \
+      --gtest_repeat=20 --gtest_brief=1 >"build-logs/one-core-run-$line.log" 2>&1 &
+    pids+=($!)
+    names+=("$binary $filter")
   done < tests/background_work_tests.txt
+  for line in "${!pids[@]}"; do
+    if ! wait "${pids[$line]}"; then
+      tail -n 40 "build-logs/one-core-run-$((line + 1)).log" >&2
+      echo "${names[$line]} failed (or hung) when repeated on one core" >&2
+      failed=1
+    fi
+  done
+  return "$failed"
 }
 
 # The fuzz targets, five seconds each from their seed corpora. New inputs go to a scratch folder;
