@@ -282,6 +282,32 @@ function(kadrill_test_code_unoptimised target)
   endif()
 endfunction()
 
+# The unoptimised tests over the widget libraries read GoogleTest's, Qt Widgets' and the standard
+# library's headers from a precompiled header of their own instead of parsing them again in every
+# unity batch (they cannot read the widget libraries' one, which is compiled at the build's level).
+# The first such test executable of a kind compiles it, the later ones reuse it; the widget tests
+# (`gui`) add QTest's, which only they link.
+function(kadrill_test_precompiled_header target kind)
+  get_property(owner GLOBAL PROPERTY KADRILL_TEST_HEADER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    return()
+  endif()
+  set(headers
+    <algorithm> <filesystem> <functional> <map> <memory> <optional> <set> <string> <vector> <gtest/gtest.h>
+    <QAccessible> <QApplication> <QImage> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QScrollArea>
+    <QScrollBar> <QTemporaryDir> <QTimer> <QWidget> <model/pixel_font_document.h>)
+  if(kind STREQUAL "gui")
+    list(APPEND headers <QSignalSpy> <QTest>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The same in every build, so that the compiler cache reuses what was compiled with it.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  set_property(GLOBAL PROPERTY KADRILL_TEST_HEADER_${kind} ${target})
+endfunction()
+
 # One GoogleTest executable per tests/<folder>; every .cpp of the folder is a test source.
 # Tests run from the fixtures folder's parent so they can find tests/fixtures.
 #
@@ -310,6 +336,9 @@ function(kadrill_tests folder)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT ARG_OPTIMISED)
     kadrill_test_code_unoptimised(${target})
+    if("${ARG_LIBS}" MATCHES "kadrill_(ui|render_widgets|editor|screens|app)")
+      kadrill_test_precompiled_header(${target} widgets)
+    endif()
   endif()
   target_compile_definitions(${target} PRIVATE
     KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
@@ -342,6 +371,7 @@ function(kadrill_gui_tests folder)
   add_executable(${target} ${found} ${PROJECT_SOURCE_DIR}/tests/support/gui_test_main.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kadrill_ui Qt6::Widgets Qt6::GuiPrivate Qt6::Test GTest::gtest GTest::gmock)
   kadrill_test_code_unoptimised(${target})
+  kadrill_test_precompiled_header(${target} gui)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kadrill_automoc(${target})
   target_compile_definitions(${target} PRIVATE
