@@ -285,27 +285,41 @@ endfunction()
 # The unoptimised tests over the widget libraries read GoogleTest's, Qt Widgets' and the standard
 # library's headers from a precompiled header of their own instead of parsing them again in every
 # unity batch (they cannot read the widget libraries' one, which is compiled at the build's level).
-# The first such test executable of a kind compiles it, the later ones reuse it; the widget tests
-# (`gui`) add QTest's, which only they link.
+# A target of its own compiles it, with the definitions every test has and no more, since Clang
+# refuses a header made with a definition the test lacks. The widget tests (`gui`) add QTest's,
+# which only they link. Clang only: GCC also refuses one made without a definition the test has,
+# and the tests link different Qt modules, each of which defines its own.
 function(kadrill_test_precompiled_header target kind)
-  get_property(owner GLOBAL PROPERTY KADRILL_TEST_HEADER_${kind})
-  if(owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
-  set(headers
-    <algorithm> <filesystem> <functional> <map> <memory> <optional> <set> <string> <vector> <gtest/gtest.h>
-    <QAccessible> <QApplication> <QImage> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QScrollArea>
-    <QScrollBar> <QTemporaryDir> <QTimer> <QWidget> <model/pixel_font_document.h>)
-  if(kind STREQUAL "gui")
-    list(APPEND headers <QSignalSpy> <QTest>)
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(owner kadrill_test_header_${kind})
+  if(NOT TARGET ${owner})
+    add_library(${owner} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_header.cpp)
+    target_link_libraries(${owner} PRIVATE kadrill_ui GTest::gtest)
+    kadrill_test_definitions(${owner})
+    kadrill_test_code_unoptimised(${owner})
+    set(headers
+      <algorithm> <filesystem> <functional> <map> <memory> <optional> <set> <string> <vector> <gtest/gtest.h>
+      <QAccessible> <QApplication> <QImage> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QScrollArea>
+      <QScrollBar> <QTemporaryDir> <QTimer> <QWidget> <model/pixel_font_document.h>)
+    if(kind STREQUAL "gui")
+      target_link_libraries(${owner} PRIVATE Qt6::Test)
+      list(APPEND headers <QSignalSpy> <QTest>)
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${headers})
     # The same in every build, so that the compiler cache reuses what was compiled with it.
-    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+    target_compile_options(${owner} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
-  set_property(GLOBAL PROPERTY KADRILL_TEST_HEADER_${kind} ${target})
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
+# The definitions every test executable is compiled with.
+function(kadrill_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KADRILL_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
 # One GoogleTest executable per tests/<folder>; every .cpp of the folder is a test source.
@@ -340,10 +354,7 @@ function(kadrill_tests folder)
       kadrill_test_precompiled_header(${target} widgets)
     endif()
   endif()
-  target_compile_definitions(${target} PRIVATE
-    KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KADRILL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  kadrill_test_definitions(${target})
   kadrill_test_needs_tool(${target})
   set_property(GLOBAL APPEND PROPERTY KADRILL_TESTS_${ARG_LABEL} ${target})
   if(KADRILL_SANITIZE AND NOT ARG_EACH_TEST_APART)
@@ -374,10 +385,7 @@ function(kadrill_gui_tests folder)
   kadrill_test_precompiled_header(${target} gui)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kadrill_automoc(${target})
-  target_compile_definitions(${target} PRIVATE
-    KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KADRILL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  kadrill_test_definitions(${target})
   kadrill_test_needs_tool(${target})
   set_property(GLOBAL APPEND PROPERTY KADRILL_TESTS_gui ${target})
   gtest_discover_tests(${target}
