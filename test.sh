@@ -200,7 +200,8 @@ repeat_on_one_core() {
       return 1
     fi
     line=$((line + 1))
-    QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c "$core" "$binary" --gtest_filter="$filter" \
+    # Each line shares the core with all the others: it may take as long as all of them together.
+    QT_QPA_PLATFORM=offscreen timeout $((3 * test_timeout)) taskset -c "$core" "$binary" --gtest_filter="$filter" \
       --gtest_repeat=20 --gtest_brief=1 >"build-logs/one-core-run-$line.log" 2>&1 &
     pids+=($!)
     names+=("$binary $filter")
